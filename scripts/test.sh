@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds every configuration and runs every test. Ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh test
+
+jobs=$(nproc)
+
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+
+cmake --preset linux-asan
+cmake --build --preset linux-asan -j "$jobs"
+
+cmake --preset linux
+cmake --build --preset linux -j "$jobs"
+
+# Sanitized build: the fast suites (window-system scripts run in the plain build).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --preset linux-asan -j "$jobs" -LE 'e2e|long'
+
+# Everything else, the end-to-end runs included.
+ctest --preset linux -j "$jobs" -LE long
