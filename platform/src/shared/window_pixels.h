@@ -1,0 +1,27 @@
+// What the window core and the software GDI share: the client-area pixels of
+// a window. The core owns them (and resizes them with the window); GDI draws
+// into them through a window DC and asks the core to show them when done.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace w32layer {
+
+// Pixels are 0x00RRGGBB, rows top-down, width * height of them.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The client-area pixels of a live window, or nullptr for a handle that names none.
+// Look it up again for every operation: a resize replaces the buffer's contents.
+PixelBuffer* WindowClientPixels(HWND hwnd);
+
+// Drawing into the window has finished (ReleaseDC): the backend may show the pixels.
+void PresentWindow(HWND hwnd);
+
+}  // namespace w32layer
