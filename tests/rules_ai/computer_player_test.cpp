@@ -171,18 +171,46 @@ TEST_P(WorkedExamples, EvaluatesEveryCandidateAndPlaysTheFirstBest) {
             << "(" << candidate.row << ", " << candidate.column << ")";
     }
 
+    // The turn leaves the two marking flags alone, whatever they hold.
     Board board = before;
+    board.boardFull = 1;
+    board.humanMustPass = 1;
     board.PlayComputerMove();
     EXPECT_EQ(RowsText(board), RowsText(BoardFromRows(example.after)));
     EXPECT_EQ(board.gameOver, 0);
-    EXPECT_EQ(board.boardFull, 0);
-    EXPECT_EQ(board.humanMustPass, 0);
+    EXPECT_EQ(board.boardFull, 1);
+    EXPECT_EQ(board.humanMustPass, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, WorkedExamples, testing::ValuesIn(kWorkedExamples),
                          [](const testing::TestParamInfo<WorkedExample>& param) {
                              return std::string(param.param.name);
                          });
+
+TEST(PlayComputerMove, StatusRunsAfterTheMove) {
+    // Taking the human's last disc, and filling the last empty square.
+    struct Case {
+        BoardRows before;
+        BoardRows after;
+    };
+    const Case cases[] = {
+        {{"CH......", "........", "........", "........", "........", "........", "........",
+          "........"},
+         {"CCC.....", "........", "........", "........", "........", "........", "........",
+          "........"}},
+        {{"CH.HHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
+          "HHHHHHHH"},
+         {"CCCHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
+          "HHHHHHHH"}},
+    };
+    for (const Case& c : cases) {
+        Board board = BoardFromRows(c.before);
+        board.PlayComputerMove();
+        EXPECT_EQ(RowsText(board), RowsText(BoardFromRows(c.after)));
+        EXPECT_EQ(board.gameOver, 1);
+        EXPECT_EQ(board.boardFull, 0) << "only a marking sets it";
+    }
+}
 
 TEST(EvaluateMove, LeavesTheMovedPositionOnTheScratchBoardAndTheBoardAlone) {
     const Board board = BoardFromRows({
