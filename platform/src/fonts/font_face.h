@@ -1,0 +1,66 @@
+// A font as the layer draws it: the face that fontconfig picks for a Win32
+// font request, opened with FreeType at the pixel size the request asks for,
+// with every glyph rendered once and kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace w32layer::fonts {
+
+struct FontRequest {
+    std::string family;  // UTF-8; an unknown name gets fontconfig's fallback
+    int height = 0;      // > 0: cell height; < 0: character (em) height; 0: default
+    int weight = 400;    // Win32 weight, 0 meaning normal
+    bool italic = false;
+};
+
+// An anti-aliased glyph: 8-bit coverage, rows top-down.
+struct Glyph {
+    int width = 0;
+    int rows = 0;
+    int left = 0;     // from the pen position to the first column
+    int top = 0;      // from the baseline up to the first row
+    int advance = 0;  // pixels to the next pen position
+    std::vector<std::uint8_t> coverage;
+};
+
+class FontFace {
+  public:
+    // Null when fontconfig finds nothing FreeType can open.
+    static std::unique_ptr<FontFace> Open(const FontRequest& request);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    int Ascent() const { return ascent_; }
+    int Descent() const { return descent_; }
+    int CellHeight() const { return ascent_ + descent_; }
+    const std::string& File() const { return file_; }
+    int PixelSize() const { return pixelSize_; }
+
+    const Glyph& GlyphFor(char32_t code);
+    int TextWidth(const std::u32string& text);
+
+  private:
+    struct Impl;
+    explicit FontFace(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    std::string file_;
+    int ascent_ = 0;
+    int descent_ = 0;
+    int pixelSize_ = 0;
+};
+
+// Win32 weight (100..900) to fontconfig's scale.
+int FontconfigWeight(int win32Weight);
+
+// wchar_t text (UTF-16 or UTF-32, whichever the host has) to code points and UTF-8.
+std::u32string CodePoints(const wchar_t* text, std::size_t length);
+std::string Utf8(const std::u32string& text);
+
+}  // namespace w32layer::fonts

@@ -1,0 +1,431 @@
+// Live-object registry, stock objects, selection and deletion.
+#include "gdi/gdi_objects.h"
+
+#include "fonts/font_face.h"
+
+#include <win32_layer/gdi_stats.h>
+
+#include <array>
+#include <unordered_map>
+
+namespace w32layer::gdi {
+
+namespace {
+
+struct Registry {
+    std::unordered_map<const void*, std::unique_ptr<Object>> live;
+    GdiObjectCounts counts;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+int* CounterFor(GdiObjectCounts& counts, const Object& object) {
+    if (object.stock) {
+        return nullptr;
+    }
+    switch (object.kind) {
+        case Kind::Dc:
+            return static_cast<const Dc&>(object).window ? &counts.windowDCs : &counts.memoryDCs;
+        case Kind::Bitmap:
+            return static_cast<const Bitmap&>(object).resource ? &counts.resourceBitmaps
+                                                               : &counts.bitmaps;
+        case Kind::Brush:
+            return &counts.brushes;
+        case Kind::Pen:
+            return &counts.pens;
+        case Kind::Font:
+            return &counts.fonts;
+    }
+    return nullptr;
+}
+
+Object* MakeStockBrush(COLORREF color, bool hollow) {
+    auto brush = std::make_unique<Brush>();
+    brush->stock = true;
+    brush->color = color;
+    brush->hollow = hollow;
+    return AdoptObject(std::move(brush));
+}
+
+Object* MakeStockPen(COLORREF color, bool hollow) {
+    auto pen = std::make_unique<Pen>();
+    pen->stock = true;
+    pen->color = color;
+    pen->hollow = hollow;
+    return AdoptObject(std::move(pen));
+}
+
+// Stock fonts open their face on first use; the System font is a bold
+// sans-serif with a 16-pixel cell, like Windows' at 96 DPI.
+Object* MakeStockFont(bool fixed) {
+    auto font = std::make_unique<Font>();
+    font->stock = true;
+    fonts::FontRequest request;
+    request.family = fixed ? "monospace" : "sans-serif";
+    request.height = 16;
+    request.weight = fixed ? FW_NORMAL : FW_BOLD;
+    font->face = fonts::FontFace::Open(request);
+    return AdoptObject(std::move(font));
+}
+
+}  // namespace
+
+Font::Font() : Object(Kind::Font) {}
+Font::~Font() = default;
+
+Object* AdoptObject(std::unique_ptr<Object> object) {
+    Registry& registry = TheRegistry();
+    Object* raw = object.get();
+    if (int* counter = CounterFor(registry.counts, *raw)) {
+        ++*counter;
+    }
+    registry.live.emplace(raw, std::move(object));
+    return raw;
+}
+
+Object* Find(const void* handle) {
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    Registry& registry = TheRegistry();
+    auto it = registry.live.find(handle);
+    return it == registry.live.end() ? nullptr : it->second.get();
+}
+
+void Destroy(Object* object) {
+    if (object == nullptr || object->stock) {
+        return;
+    }
+    Registry& registry = TheRegistry();
+    if (int* counter = CounterFor(registry.counts, *object)) {
+        --*counter;
+    }
+    registry.live.erase(object);
+}
+
+Object* Stock(int index) {
+    static std::array<Object*, DC_PEN + 1> objects{};
+    if (index < 0 || index > DC_PEN) {
+        return nullptr;
+    }
+    Object*& slot = objects[static_cast<std::size_t>(index)];
+    if (slot != nullptr) {
+        return slot;
+    }
+    switch (index) {
+        case WHITE_BRUSH:
+            slot = MakeStockBrush(RGB(255, 255, 255), false);
+            break;
+        case LTGRAY_BRUSH:
+            slot = MakeStockBrush(RGB(192, 192, 192), false);
+            break;
+        case GRAY_BRUSH:
+            slot = MakeStockBrush(RGB(128, 128, 128), false);
+            break;
+        case DKGRAY_BRUSH:
+            slot = MakeStockBrush(RGB(64, 64, 64), false);
+            break;
+        case BLACK_BRUSH:
+            slot = MakeStockBrush(RGB(0, 0, 0), false);
+            break;
+        case NULL_BRUSH:
+            slot = MakeStockBrush(RGB(0, 0, 0), true);
+            break;
+        case WHITE_PEN:
+            slot = MakeStockPen(RGB(255, 255, 255), false);
+            break;
+        case BLACK_PEN:
+            slot = MakeStockPen(RGB(0, 0, 0), false);
+            break;
+        case NULL_PEN:
+            slot = MakeStockPen(RGB(0, 0, 0), true);
+            break;
+        case OEM_FIXED_FONT:
+        case ANSI_FIXED_FONT:
+        case SYSTEM_FIXED_FONT:
+            slot = MakeStockFont(true);
+            break;
+        case ANSI_VAR_FONT:
+        case SYSTEM_FONT:
+        case DEVICE_DEFAULT_FONT:
+        case DEFAULT_GUI_FONT:
+            slot = MakeStockFont(false);
+            break;
+        default:
+            break;
+    }
+    return slot;
+}
+
+Bitmap* DefaultBitmap() {
+    static Bitmap* bitmap = [] {
+        auto made = std::make_unique<Bitmap>();
+        made->stock = true;
+        made->width = 1;
+        made->height = 1;
+        made->mono = true;
+        made->pixels.assign(1, 0);
+        return Adopt(std::move(made));
+    }();
+    return bitmap;
+}
+
+namespace {
+
+template <class T>
+void Hold(T*& slot, T* object) {
+    if (slot != nullptr) {
+        --slot->selections;
+    }
+    slot = object;
+    if (object != nullptr) {
+        ++object->selections;
+    }
+}
+
+}  // namespace
+
+void SetDefaults(Dc& dc) {
+    Hold(dc.brush, static_cast<Brush*>(Stock(WHITE_BRUSH)));
+    Hold(dc.pen, static_cast<Pen*>(Stock(BLACK_PEN)));
+    Hold(dc.font, static_cast<Font*>(Stock(SYSTEM_FONT)));
+    if (!dc.window) {
+        Hold(dc.bitmap, DefaultBitmap());
+    }
+    dc.bkColor = RGB(255, 255, 255);
+    dc.textColor = RGB(0, 0, 0);
+    dc.bkMode = OPAQUE;
+    dc.position = POINT{0, 0};
+}
+
+void ReleaseSelections(Dc& dc) {
+    Hold<Bitmap>(dc.bitmap, nullptr);
+    Hold<Brush>(dc.brush, nullptr);
+    Hold<Pen>(dc.pen, nullptr);
+    Hold<Font>(dc.font, nullptr);
+}
+
+namespace {
+
+HGDIOBJ Select(Dc& dc, Object& object) {
+    switch (object.kind) {
+        case Kind::Bitmap: {
+            auto& bitmap = static_cast<Bitmap&>(object);
+            if (dc.window) {
+                return nullptr;
+            }
+            if (dc.bitmap == &bitmap) {
+                return HandleOf(&bitmap);
+            }
+            // One DC at a time; only the shared default may be in many.
+            if (bitmap.selections > 0 && !bitmap.stock) {
+                return nullptr;
+            }
+            Bitmap* previous = dc.bitmap;
+            Hold(dc.bitmap, &bitmap);
+            return HandleOf(previous);
+        }
+        case Kind::Brush: {
+            Brush* previous = dc.brush;
+            Hold(dc.brush, &static_cast<Brush&>(object));
+            return HandleOf(previous);
+        }
+        case Kind::Pen: {
+            Pen* previous = dc.pen;
+            Hold(dc.pen, &static_cast<Pen&>(object));
+            return HandleOf(previous);
+        }
+        case Kind::Font: {
+            Font* previous = dc.font;
+            Hold(dc.font, &static_cast<Font&>(object));
+            return HandleOf(previous);
+        }
+        case Kind::Dc:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+}  // namespace w32layer::gdi
+
+namespace w32layer {
+
+GdiObjectCounts LiveGdiObjects() {
+    return gdi::TheRegistry().counts;
+}
+
+}  // namespace w32layer
+
+using namespace w32layer::gdi;
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ handle) {
+    Dc* dc = FindDc(hdc);
+    Object* object = Find(handle);
+    if (dc == nullptr || object == nullptr) {
+        return nullptr;
+    }
+    return Select(*dc, *object);
+}
+
+// A stock object ignores deletion; an object still selected into a DC is kept
+// and the call fails, so no DC is left pointing at freed memory.
+BOOL WINAPI DeleteObject(HGDIOBJ handle) {
+    Object* object = Find(handle);
+    if (object == nullptr || object->kind == Kind::Dc) {
+        return FALSE;
+    }
+    if (object->stock) {
+        return TRUE;
+    }
+    if (object->selections > 0) {
+        return FALSE;
+    }
+    Destroy(object);
+    return TRUE;
+}
+
+HGDIOBJ WINAPI GetStockObject(int index) {
+    return HandleOf(Stock(index));
+}
+
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+    Dc* dc = FindDc(hdc);
+    if (dc == nullptr) {
+        return nullptr;
+    }
+    switch (type) {
+        case OBJ_PEN:
+            return HandleOf(dc->pen);
+        case OBJ_BRUSH:
+            return HandleOf(dc->brush);
+        case OBJ_FONT:
+            return HandleOf(dc->font);
+        case OBJ_BITMAP:
+            return HandleOf(dc->bitmap);
+        default:
+            return nullptr;
+    }
+}
+
+DWORD WINAPI GetObjectType(HGDIOBJ handle) {
+    Object* object = Find(handle);
+    if (object == nullptr) {
+        return 0;
+    }
+    switch (object->kind) {
+        case Kind::Dc:
+            return static_cast<Dc*>(object)->window ? OBJ_DC : OBJ_MEMDC;
+        case Kind::Bitmap:
+            return OBJ_BITMAP;
+        case Kind::Brush:
+            return OBJ_BRUSH;
+        case Kind::Pen:
+            return OBJ_PEN;
+        case Kind::Font:
+            return OBJ_FONT;
+    }
+    return 0;
+}
+
+int WINAPI GetObjectW(HGDIOBJ handle, int size, LPVOID out) {
+    auto* bitmap = FindAs<Bitmap>(handle, Kind::Bitmap);
+    if (bitmap == nullptr) {
+        return 0;
+    }
+    if (out == nullptr) {
+        return static_cast<int>(sizeof(BITMAP));
+    }
+    if (size < static_cast<int>(sizeof(BITMAP))) {
+        return 0;
+    }
+    BITMAP info{};
+    info.bmType = 0;
+    info.bmWidth = bitmap->width;
+    info.bmHeight = bitmap->height;
+    info.bmPlanes = 1;
+    info.bmBitsPixel = bitmap->mono ? 1 : 32;
+    info.bmWidthBytes = bitmap->mono ? ((bitmap->width + 15) / 16) * 2 : bitmap->width * 4;
+    *static_cast<BITMAP*>(out) = info;
+    return static_cast<int>(sizeof(BITMAP));
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    auto brush = std::make_unique<Brush>();
+    brush->color = color & 0x00FFFFFFu;
+    return HandleAs<HBRUSH>(AdoptObject(std::move(brush)));
+}
+
+// Every pen is drawn one pixel wide and solid; PS_NULL draws nothing.
+HPEN WINAPI CreatePen(int style, int /*width*/, COLORREF color) {
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) {
+        return nullptr;
+    }
+    auto pen = std::make_unique<Pen>();
+    pen->color = color & 0x00FFFFFFu;
+    pen->hollow = style == PS_NULL;
+    return HandleAs<HPEN>(AdoptObject(std::move(pen)));
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
+    Dc* dc = FindDc(hdc);
+    constexpr int kMaxSide = 16384;
+    if (dc == nullptr || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) {
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<Bitmap>();
+    if (width == 0 || height == 0) {
+        // Windows' answer to an empty request: a 1 x 1 monochrome bitmap.
+        bitmap->mono = true;
+        width = 1;
+        height = 1;
+    } else {
+        // A memory DC is compatible with what it holds; a fresh one holds the
+        // monochrome default, so its bitmaps are monochrome too.
+        bitmap->mono = !dc->window && dc->bitmap != nullptr && dc->bitmap->mono;
+    }
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+}
+
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
+                            const void* bits) {
+    constexpr int kMaxSide = 16384;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || planes != 1 ||
+        (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32) ||
+        (bits != nullptr && bitsPerPixel == 24)) {
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->mono = bitsPerPixel == 1;
+    bitmap->width = width;
+    bitmap->height = height;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    bitmap->pixels.assign(w * h, 0);
+    if (bits != nullptr) {
+        const auto* bytes = static_cast<const std::uint8_t*>(bits);
+        if (bitmap->mono) {
+            const std::size_t stride = (w + 15) / 16 * 2;
+            for (std::size_t y = 0; y < h; ++y) {
+                for (std::size_t x = 0; x < w; ++x) {
+                    const bool set = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
+                    bitmap->pixels[y * w + x] = set ? 0xFFFFFFu : 0u;
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < w * h; ++i) {
+                const std::uint8_t* p = bytes + i * 4;
+                bitmap->pixels[i] = (static_cast<std::uint32_t>(p[2]) << 16) |
+                                    (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+            }
+        }
+    }
+    return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+}

@@ -1,0 +1,123 @@
+// The objects behind GDI handles. A handle is the address of its object; every
+// call checks it against the set of live objects first, so a stale or foreign
+// handle is refused instead of being followed.
+#pragma once
+
+#include <win32/base.h>
+#include <win32/gdi.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace w32layer {
+struct PixelBuffer;
+}
+
+namespace w32layer::fonts {
+class FontFace;
+}
+
+namespace w32layer::gdi {
+
+enum class Kind { Dc, Bitmap, Brush, Pen, Font };
+
+struct Dc;
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+    int selections = 0;  // DCs that hold this object now
+};
+
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    int width = 0;
+    int height = 0;
+    bool mono = false;                  // 1 bit per pixel: stored as 0x000000 / 0xFFFFFF
+    bool resource = false;              // made by LoadBitmapW
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+};
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+struct Font : Object {
+    Font();
+    ~Font() override;
+    std::unique_ptr<fonts::FontFace> face;
+};
+
+using WindowPixelsLookup = PixelBuffer* (*)(HWND);
+
+struct Dc : Object {
+    Dc() : Object(Kind::Dc) {}
+    bool window = false;
+    HWND hwnd = nullptr;
+    WindowPixelsLookup windowPixels = nullptr;  // set for window DCs
+    Bitmap* bitmap = nullptr;                   // memory DCs only
+    Brush* brush = nullptr;
+    Pen* pen = nullptr;
+    Font* font = nullptr;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = RGB(0, 0, 0);
+    int bkMode = OPAQUE;
+    POINT position{0, 0};
+};
+
+// The handle of an object is its address as an Object.
+inline void* HandleOf(Object* object) {
+    return object;
+}
+template <class H>
+H HandleAs(Object* object) {
+    return static_cast<H>(HandleOf(object));
+}
+
+// Registers a freshly made object as live and returns it.
+template <class T>
+T* Adopt(std::unique_ptr<T> object);
+Object* AdoptObject(std::unique_ptr<Object> object);
+
+// The live object of that kind behind a handle, or nullptr.
+Object* Find(const void* handle);
+template <class T>
+T* FindAs(const void* handle, Kind kind) {
+    Object* object = Find(handle);
+    return object != nullptr && object->kind == kind ? static_cast<T*>(object) : nullptr;
+}
+inline Dc* FindDc(HDC hdc) {
+    return FindAs<Dc>(hdc, Kind::Dc);
+}
+
+// Frees a live object (never a stock one) and forgets its handle.
+void Destroy(Object* object);
+
+// Stock objects and the 1 x 1 monochrome bitmap every new memory DC starts with.
+Object* Stock(int index);
+Bitmap* DefaultBitmap();
+
+// Gives a new DC the defaults: white background, OPAQUE, black text, WHITE_BRUSH,
+// BLACK_PEN, SYSTEM_FONT, position (0, 0).
+void SetDefaults(Dc& dc);
+
+// Lets go of everything selected into a DC (before it is destroyed).
+void ReleaseSelections(Dc& dc);
+
+template <class T>
+T* Adopt(std::unique_ptr<T> object) {
+    return static_cast<T*>(AdoptObject(std::move(object)));
+}
+
+}  // namespace w32layer::gdi

@@ -1,0 +1,70 @@
+// Memory DCs and the state every DC carries.
+#include "gdi/gdi_objects.h"
+
+using namespace w32layer::gdi;
+
+HDC WINAPI CreateCompatibleDC(HDC hdc) {
+    if (hdc != nullptr && FindDc(hdc) == nullptr) {
+        return nullptr;
+    }
+    auto dc = std::make_unique<Dc>();
+    Dc* made = Adopt(std::move(dc));
+    SetDefaults(*made);
+    return HandleAs<HDC>(made);
+}
+
+// Lets go of the selected objects; they stay alive for their owners.
+BOOL WINAPI DeleteDC(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    if (dc == nullptr || dc->window) {
+        return FALSE;
+    }
+    ReleaseSelections(*dc);
+    Destroy(dc);
+    return TRUE;
+}
+
+int WINAPI SetBkMode(HDC hdc, int mode) {
+    Dc* dc = FindDc(hdc);
+    if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) {
+        return 0;
+    }
+    int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+int WINAPI GetBkMode(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    return dc == nullptr ? 0 : dc->bkMode;
+}
+
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+    Dc* dc = FindDc(hdc);
+    if (dc == nullptr) {
+        return CLR_INVALID;
+    }
+    COLORREF previous = dc->bkColor;
+    dc->bkColor = color & 0x00FFFFFFu;
+    return previous;
+}
+
+COLORREF WINAPI GetBkColor(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    return dc == nullptr ? CLR_INVALID : dc->bkColor;
+}
+
+COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+    Dc* dc = FindDc(hdc);
+    if (dc == nullptr) {
+        return CLR_INVALID;
+    }
+    COLORREF previous = dc->textColor;
+    dc->textColor = color & 0x00FFFFFFu;
+    return previous;
+}
+
+COLORREF WINAPI GetTextColor(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    return dc == nullptr ? CLR_INVALID : dc->textColor;
+}

@@ -1,0 +1,43 @@
+// LoadBitmapW: a new bitmap from an embedded .bmp, found by name or id.
+#include "gdi/gdi_objects.h"
+#include "resources/bmp_decode.h"
+#include "resources/resource_registry.h"
+
+#include <string>
+
+using namespace w32layer::gdi;
+
+HBITMAP WINAPI LoadBitmapW(HINSTANCE /*instance*/, LPCWSTR name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    std::string key;
+    if (IS_INTRESOURCE(name)) {
+        key = std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
+    } else {
+        for (const WCHAR* c = name; *c != 0; ++c) {
+            // Resource names from a script are plain ASCII; anything else cannot match.
+            if (*c < 0 || *c > 0x7F) {
+                return nullptr;
+            }
+            key.push_back(static_cast<char>(*c));
+        }
+        if (!key.empty() && key[0] == '#') {
+            key.erase(0, 1);
+        }
+    }
+    const auto* embedded = w32layer::resources::FindBitmap(key);
+    if (embedded == nullptr) {
+        return nullptr;
+    }
+    auto decoded = w32layer::resources::DecodeBmp(embedded->data, embedded->size);
+    if (!decoded) {
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->resource = true;
+    bitmap->width = decoded->width;
+    bitmap->height = decoded->height;
+    bitmap->pixels = std::move(decoded->pixels);
+    return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+}
