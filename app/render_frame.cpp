@@ -1,0 +1,112 @@
+// One frame: the board, the discs, the marks, the grid and the score drawn
+// into a back buffer from the cells alone, then the turn checks, then one
+// block copy to the window.
+#include <string>
+
+#include "app/game_window.h"
+#include "app/layout.h"
+
+HDC g_dcHuman = nullptr;
+HDC g_dcComputer = nullptr;
+
+namespace {
+
+using layout::kBoardOrigin;
+using layout::kSquareSize;
+
+// Copies the disc picture held in source onto every square holding cell;
+// returns how many there were.
+std::int32_t DrawDiscs(HDC backBuffer, HDC source, const Board& board, std::int32_t cell) {
+    std::int32_t count = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            if (board.cells[row * 8 + column] == cell) {
+                BitBlt(backBuffer, kBoardOrigin + kSquareSize * column,
+                       kBoardOrigin + kSquareSize * row, kSquareSize, kSquareSize, source, 0, 0,
+                       SRCCOPY);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+void DrawMarks(HDC backBuffer, const Board& board) {
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            if (board.cells[row * 8 + column] == CellLegal) {
+                Ellipse(backBuffer, 40 + kSquareSize * column, 40 + kSquareSize * row,
+                        60 + kSquareSize * column, 60 + kSquareSize * row);
+            }
+        }
+    }
+}
+
+void DrawGrid(HDC backBuffer) {
+    const int last = kBoardOrigin + layout::kBoardExtent;
+    for (int x = kBoardOrigin; x <= last; x += kSquareSize) {
+        MoveToEx(backBuffer, x, kBoardOrigin, nullptr);
+        LineTo(backBuffer, x, last);
+    }
+    for (int y = kBoardOrigin; y <= last; y += kSquareSize) {
+        MoveToEx(backBuffer, kBoardOrigin, y, nullptr);
+        LineTo(backBuffer, last, y);
+    }
+}
+
+void DrawScoreText(HDC backBuffer, const std::wstring& text, COLORREF color, RECT rect) {
+    SetTextColor(backBuffer, color);
+    DrawTextW(backBuffer, text.c_str(), static_cast<int>(text.size()), &rect, DT_CENTER);
+}
+
+void DrawScore(HDC backBuffer, std::int32_t humanCount, std::int32_t computerCount) {
+    DrawScoreText(backBuffer, std::to_wstring(humanCount), layout::kHumanCountColor,
+                  RECT{490, 25, 545, 75});
+    DrawScoreText(backBuffer, L":", layout::kColonColor, RECT{545, 25, 555, 75});
+    DrawScoreText(backBuffer, std::to_wstring(computerCount), layout::kComputerCountColor,
+                  RECT{555, 25, 610, 75});
+}
+
+}  // namespace
+
+void RenderFrame(GameWindow& game) {
+    HDC windowDC = GetDC(game.hwnd);
+    HDC backBuffer = CreateCompatibleDC(windowDC);
+    HBITMAP backBitmap =
+        CreateCompatibleBitmap(windowDC, layout::kBackBufferWidth, layout::kBackBufferHeight);
+    SelectObject(backBuffer, backBitmap);
+
+    const RECT whole{0, 0, layout::kBackBufferWidth, layout::kBackBufferHeight};
+    FillRect(backBuffer, &whole, game.backgroundBrush);
+
+    SelectObject(backBuffer, game.scoreFont);
+    SetBkMode(backBuffer, TRANSPARENT);
+
+    g_dcHuman = CreateCompatibleDC(backBuffer);
+    SelectObject(g_dcHuman, g_bmpHuman);
+    g_dcComputer = CreateCompatibleDC(backBuffer);
+    SelectObject(g_dcComputer, g_bmpComputer);
+
+    const Board& board = *game.board;
+    const std::int32_t humanCount = DrawDiscs(backBuffer, g_dcHuman, board, CellHuman);
+    const std::int32_t computerCount = DrawDiscs(backBuffer, g_dcComputer, board, CellComputer);
+
+    // The disc bitmaps can be selected into one DC at a time; freeing these
+    // lets the next frame select them again.
+    DeleteDC(g_dcHuman);
+    DeleteDC(g_dcComputer);
+
+    SelectObject(backBuffer, game.markBrush);
+    DrawMarks(backBuffer, board);
+    DrawGrid(backBuffer);  // over the discs and marks, with the DC's default black pen
+    DrawScore(backBuffer, humanCount, computerCount);
+
+    RunTurnChecks(humanCount, computerCount);
+
+    BitBlt(windowDC, 0, 0, layout::kBackBufferWidth, layout::kBackBufferHeight, backBuffer, 0, 0,
+           SRCCOPY);
+
+    DeleteDC(backBuffer);
+    DeleteObject(backBitmap);
+    ReleaseDC(game.hwnd, windowDC);
+}

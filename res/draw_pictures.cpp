@@ -1,0 +1,225 @@
+// Draws the game's pictures: the two 50 x 50 disc bitmaps (a white cat's face
+// for the human, a black one for the computer) and the program's icons.
+// Usage: draw_pictures <output directory>   (normally res/)
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image_files.h"
+#include "picture_canvas.h"
+
+namespace {
+
+constexpr Rgba kBoardGreen{0, 128, 0, 255};
+constexpr Rgba kEdgeGreen{13, 134, 13, 255};
+constexpr int kDiscSize = 50;
+constexpr int kSamples = 8;
+
+struct CatColours {
+    Rgba face;
+    Rgba outline;
+    Rgba innerEar;
+    Rgba eye;
+    Rgba pupil;
+    Rgba highlight;
+    Rgba lines;  // nose, mouth and whiskers
+};
+
+Point Mirror(Point p) {
+    return Point{kDiscSize - p.x, p.y};
+}
+
+// Lines shorter than a pixel wide need a soft rule to stay visible after
+// averaging; half-width in picture pixels.
+bool OnLine(double distance, double halfWidth) {
+    return distance < halfWidth;
+}
+
+Rgba ShadeCat(Point p, const CatColours& c) {
+    Rgba colour = kBoardGreen;
+
+    const Point earTip{12.5, 5.0};
+    const Point earBase1{8.5, 23.0};
+    const Point earBase2{23.0, 15.0};
+    const double head = EllipseDistance(p, Point{25, 29}, 17.0, 14.5);
+    const double leftEar = TriangleDistance(p, earBase1, earTip, earBase2);
+    const double rightEar = TriangleDistance(p, Mirror(earBase1), Mirror(earTip), Mirror(earBase2));
+    const double face = std::min({head, leftEar, rightEar});
+
+    // Whiskers first, so the face covers their inner ends.
+    const double whiskers = std::min({
+        SegmentDistance(p, Point{15, 32.5}, Point{2.5, 29.5}),
+        SegmentDistance(p, Point{15, 34.5}, Point{2.0, 35.0}),
+        SegmentDistance(p, Point{15.5, 36.5}, Point{3.5, 40.5}),
+        SegmentDistance(p, Mirror(Point{15, 32.5}), Mirror(Point{2.5, 29.5})),
+        SegmentDistance(p, Mirror(Point{15, 34.5}), Mirror(Point{2.0, 35.0})),
+        SegmentDistance(p, Mirror(Point{15.5, 36.5}), Mirror(Point{3.5, 40.5})),
+    });
+    if (face > 0 && OnLine(whiskers, 0.6)) {
+        colour = c.lines;
+    }
+
+    if (face < 0.9) {
+        colour = c.outline;
+    }
+    if (face < -0.9) {
+        colour = c.face;
+
+        const Point innerTip{13.5, 9.5};
+        const Point innerBase1{11.5, 20.0};
+        const Point innerBase2{20.0, 15.5};
+        const double innerEar =
+            std::min(TriangleDistance(p, innerBase1, innerTip, innerBase2),
+                     TriangleDistance(p, Mirror(innerBase1), Mirror(innerTip), Mirror(innerBase2)));
+        if (innerEar < 0) {
+            colour = c.innerEar;
+        }
+
+        const Point leftEye{18.0, 27.0};
+        const Point rightEye = Mirror(leftEye);
+        const double eyes =
+            std::min(EllipseDistance(p, leftEye, 2.8, 3.5), EllipseDistance(p, rightEye, 2.8, 3.5));
+        if (eyes < 0) {
+            colour = c.eye;
+        }
+        const double pupils =
+            std::min(EllipseDistance(p, leftEye, 1.5, 3.0), EllipseDistance(p, rightEye, 1.5, 3.0));
+        if (pupils < 0) {
+            colour = c.pupil;
+        }
+        const double highlights =
+            std::min(EllipseDistance(p, Point{leftEye.x + 0.9, leftEye.y - 1.4}, 0.9, 0.9),
+                     EllipseDistance(p, Point{rightEye.x + 0.9, rightEye.y - 1.4}, 0.9, 0.9));
+        if (highlights < 0) {
+            colour = c.highlight;
+        }
+
+        const double nose =
+            TriangleDistance(p, Point{22.8, 32.0}, Point{27.2, 32.0}, Point{25.0, 34.4});
+        const double mouth = std::min({
+            SegmentDistance(p, Point{25.0, 34.0}, Point{25.0, 36.0}),
+            SegmentDistance(p, Point{25.0, 36.0}, Point{22.6, 38.0}),
+            SegmentDistance(p, Point{22.6, 38.0}, Point{20.4, 37.0}),
+            SegmentDistance(p, Point{25.0, 36.0}, Point{27.4, 38.0}),
+            SegmentDistance(p, Point{27.4, 38.0}, Point{29.6, 37.0}),
+        });
+        const double innerWhiskers = std::min({
+            SegmentDistance(p, Point{15, 32.5}, Point{8, 31}),
+            SegmentDistance(p, Point{15, 34.5}, Point{8, 34.8}),
+            SegmentDistance(p, Point{15.5, 36.5}, Point{8, 38.5}),
+            SegmentDistance(p, Mirror(Point{15, 32.5}), Mirror(Point{8, 31})),
+            SegmentDistance(p, Mirror(Point{15, 34.5}), Mirror(Point{8, 34.8})),
+            SegmentDistance(p, Mirror(Point{15.5, 36.5}), Mirror(Point{8, 38.5})),
+        });
+        if (nose < 0.2 || OnLine(mouth, 0.6) || OnLine(innerWhiskers, 0.5)) {
+            colour = c.lines;
+        }
+    }
+    return colour;
+}
+
+Image DrawDisc(const CatColours& colours) {
+    Image image =
+        Render(kDiscSize, kDiscSize, 1.0, kSamples, [&](Point p) { return ShadeCat(p, colours); });
+    for (int i = 0; i < kDiscSize; ++i) {
+        image.At(i, 0) = kEdgeGreen;
+        image.At(i, kDiscSize - 1) = kEdgeGreen;
+        image.At(0, i) = kEdgeGreen;
+        image.At(kDiscSize - 1, i) = kEdgeGreen;
+    }
+    return image;
+}
+
+// A generic application: a window with a blue title bar and a few lines of
+// content, on a soft shadow. Drawn on a 256-unit square at any size.
+Rgba ShadeApplication(Point p) {
+    Rgba colour{0, 0, 0, 0};
+    const double shadow =
+        RoundedBoxDistance(Point{p.x - 6, p.y - 8}, Point{20, 36}, Point{236, 228}, 18);
+    if (shadow < 0) {
+        colour = Rgba{0, 0, 0, static_cast<std::uint8_t>(std::min(70.0, -shadow * 12))};
+    }
+    const double frame = RoundedBoxDistance(p, Point{20, 36}, Point{236, 228}, 18);
+    if (frame < 0) {
+        colour = Rgba{38, 58, 96, 255};
+    }
+    if (frame < -8) {
+        colour = p.y < 84 ? Rgba{58, 122, 214, 255} : Rgba{248, 248, 250, 255};
+        for (double buttonX : {186.0, 210.0}) {
+            if (EllipseDistance(p, Point{buttonX, 60}, 8, 8) < 0) {
+                colour = Rgba{235, 240, 250, 255};
+            }
+        }
+        const double content = std::min({
+            RoundedBoxDistance(p, Point{52, 108}, Point{204, 124}, 6),
+            RoundedBoxDistance(p, Point{52, 140}, Point{172, 156}, 6),
+            RoundedBoxDistance(p, Point{52, 172}, Point{190, 188}, 6),
+        });
+        if (content < 0) {
+            colour = Rgba{150, 165, 190, 255};
+        }
+    }
+    return colour;
+}
+
+Image DrawApplicationIcon(int size) {
+    return Render(size, size, 256.0 / size, size <= 32 ? 16 : 4, ShadeApplication);
+}
+
+std::vector<IconImage> ApplicationIconImages() {
+    std::vector<IconImage> images;
+    images.push_back({DrawApplicationIcon(256), 8, true});
+    for (int size : {48, 32, 16}) {
+        images.push_back({DrawApplicationIcon(size), 8, false});
+    }
+    images.push_back({DrawApplicationIcon(256), 32, true});
+    for (int size : {64, 48, 32, 16}) {
+        images.push_back({DrawApplicationIcon(size), 32, false});
+    }
+    return images;
+}
+
+bool Write(const std::string& directory, const char* name, const Bytes& bytes) {
+    const std::string path = directory + "/" + name;
+    if (!WriteFile(path, bytes)) {
+        std::fprintf(stderr, "draw_pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: draw_pictures <output directory>\n");
+        return 2;
+    }
+    const std::string directory = argv[1];
+
+    const CatColours human{
+        .face = {255, 255, 255, 255},
+        .outline = {0, 0, 0, 255},
+        .innerEar = {246, 196, 204, 255},
+        .eye = {0, 0, 0, 255},
+        .pupil = {0, 0, 0, 255},
+        .highlight = {255, 255, 255, 255},
+        .lines = {0, 0, 0, 255},
+    };
+    const CatColours computer{
+        .face = {16, 16, 16, 255},
+        .outline = {255, 255, 255, 255},
+        .innerEar = {104, 104, 104, 255},
+        .eye = {232, 232, 232, 255},
+        .pupil = {0, 0, 0, 255},
+        .highlight = {255, 255, 255, 255},
+        .lines = {176, 176, 176, 255},
+    };
+
+    const Bytes icon = EncodeIco(ApplicationIconImages());
+    const bool ok = Write(directory, "ico1.bmp", EncodeBmp24(DrawDisc(human))) &&
+                    Write(directory, "ico2.bmp", EncodeBmp24(DrawDisc(computer))) &&
+                    Write(directory, "nekoflip.ico", icon) && Write(directory, "small.ico", icon);
+    return ok ? 0 : 1;
+}
