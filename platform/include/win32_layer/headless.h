@@ -154,7 +154,7 @@ Frame CurrentPixels(HWND hwnd);
 
 // ---- Safety stop ---------------------------------------------------------------------------
 
-// When the clock has run limitMs past the time of the last Reset, the layer
+// When the clock has run limitMs past the time of the last Reset or SetTime, the layer
 // posts WM_CLOSE to every window, once; if the program is still waiting
 // 10 s (fake) later, it aborts with a message on standard error. This keeps a
 // test whose script ran dry from hanging. The default limit is 10 minutes.

@@ -1,0 +1,77 @@
+// The display backend behind the window core.
+//
+// A backend is a table of the functions below. It shows top-level windows,
+// presents their client pixels, turns the window system's events into Win32
+// input for the core (through core/window_events.h), sleeps until an event
+// comes, tells the time and shows message boxes.
+//
+//   sdl2      (backend_sdl2.cpp)      a real window per top-level window, through
+//                                     SDL2's video subsystem and a streaming texture;
+//                                     mouse buttons, keys, close, resize, minimise;
+//                                     message boxes as a second window drawn by the
+//                                     layer's own GDI. Leaves out: maximise, mouse
+//                                     capture, IME and text input, multiple displays.
+//                                     Depends on SDL2 >= 2.0.16 (a real blocking wait).
+//   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
+//                                     and scripted message-box answers, every present
+//                                     recorded; driven through win32_layer/headless.h.
+//
+// Everything runs on the thread that called WinMain.
+#pragma once
+
+#include <windows.h>
+
+#include "shared/window_pixels.h"
+
+#include <string>
+
+namespace w32layer::backend {
+
+struct WindowSpec {
+    std::wstring title;
+    int x = CW_USEDEFAULT;  // outer position, or CW_USEDEFAULT for the backend's choice
+    int y = CW_USEDEFAULT;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool resizable = false;
+    bool maximizable = false;
+    HWND centreOn = nullptr;  // place the window over the middle of this one
+};
+
+struct Backend {
+    const char* name;
+    // Opens the display; false when there is none.
+    bool (*start)();
+    void (*stop)();
+    // Makes the (hidden) window; false when the window system refuses.
+    bool (*createWindow)(HWND hwnd, const WindowSpec& spec);
+    void (*destroyWindow)(HWND hwnd);
+    void (*showWindow)(HWND hwnd, bool visible, bool minimized);
+    void (*setTitle)(HWND hwnd, const std::wstring& title);
+    // The client pixels are drawn; show them (cheaply if they did not change).
+    void (*present)(HWND hwnd, const PixelBuffer& pixels, bool minimized);
+    // Hands the window system's pending events to the core; runs due scripted actions.
+    void (*pumpEvents)();
+    // PeekMessageW found nothing.
+    void (*noMessage)();
+    // Sleeps until an event may be waiting or ms have passed (INFINITE: no limit).
+    void (*waitForEvents)(DWORD ms);
+    // The millisecond clock behind GetTickCount.
+    DWORD (*tickCount)();
+    // A modal box owned by owner (may be null); returns what MessageBoxW returns.
+    int (*messageBox)(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+};
+
+const Backend& Sdl2Backend();
+const Backend& HeadlessBackend();
+
+// The backend in use, starting it on first use: headless when asked for
+// (RequestHeadless or WIN32_LAYER_BACKEND=headless), SDL2 otherwise. nullptr
+// when the display could not be opened.
+const Backend* Current();
+// nullptr until Current() has been called once.
+const Backend* CurrentIfStarted();
+void RequestHeadless();
+bool HeadlessRequested();
+
+}  // namespace w32layer::backend

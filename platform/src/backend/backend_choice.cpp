@@ -1,0 +1,49 @@
+#include "backend/backend.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace w32layer::backend {
+namespace {
+
+bool g_headlessRequested = false;
+bool g_tried = false;
+const Backend* g_current = nullptr;
+
+bool HeadlessFromEnvironment() {
+    const char* value = std::getenv("WIN32_LAYER_BACKEND");
+    return value != nullptr && std::strcmp(value, "headless") == 0;
+}
+
+}  // namespace
+
+void RequestHeadless() {
+    g_headlessRequested = true;
+    if (g_tried && g_current != &HeadlessBackend()) {
+        // Switching after a start: leave the display and start afresh.
+        if (g_current != nullptr) {
+            g_current->stop();
+        }
+        g_tried = false;
+        g_current = nullptr;
+    }
+}
+
+bool HeadlessRequested() {
+    return g_headlessRequested || HeadlessFromEnvironment();
+}
+
+const Backend* Current() {
+    if (!g_tried) {
+        g_tried = true;
+        const Backend& chosen = HeadlessRequested() ? HeadlessBackend() : Sdl2Backend();
+        g_current = chosen.start() ? &chosen : nullptr;
+    }
+    return g_current;
+}
+
+const Backend* CurrentIfStarted() {
+    return g_current;
+}
+
+}  // namespace w32layer::backend

@@ -1,0 +1,430 @@
+// The SDL2 backend: one SDL window per top-level window, showing the client
+// pixels through a streaming texture.
+//
+// Supports: title, resizing with the border, minimise and restore, the close
+// button (WM_CLOSE), mouse buttons and moves, keys with their virtual-key
+// codes and auto-repeat, message boxes as a second window centred on the
+// owner, no maximise button on X11 (through the Motif window-manager hints).
+// Leaves out: maximise, mouse capture and the wheel, text input and IMEs,
+// high-DPI scaling, several displays.
+// Depends on: SDL2 >= 2.0.16, whose SDL_WaitEventTimeout truly sleeps.
+//
+// A present whose pixels equal the last upload costs nothing: a program that
+// redraws an unchanged picture ten times a second leaves the display alone.
+#include "backend/backend.h"
+#include "core/layer_state.h"
+#include "core/program_instance.h"
+#include "core/utf8.h"
+#include "core/window_events.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <vector>
+
+namespace w32layer::backend {
+namespace {
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::vector<std::uint32_t> shown;  // what the texture holds
+    bool hasShown = false;
+};
+
+std::map<HWND, SdlWindow> g_windows;
+std::map<Uint32, HWND> g_byId;
+
+HWND WindowOf(Uint32 id) {
+    auto found = g_byId.find(id);
+    return found != g_byId.end() ? found->second : nullptr;
+}
+
+void ShowTexture(SdlWindow& sdl) {
+    SDL_RenderClear(sdl.renderer);
+    if (sdl.texture != nullptr) {
+        SDL_Rect area{0, 0, sdl.textureWidth, sdl.textureHeight};
+        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &area);
+    }
+    SDL_RenderPresent(sdl.renderer);
+}
+
+// Asks an X11 window manager to leave out the maximise button. libX11 is
+// already loaded by SDL, so its functions are looked up rather than linked.
+void RemoveMaximizeButton(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using ChangeProperty =
+        int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+    auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    auto changeProperty = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
+    if (internAtom != nullptr && changeProperty != nullptr) {
+        // flags: functions and decorations given; functions: resize, move, minimise,
+        // close (no maximise); decorations: all.
+        long hints[5] = {1 | 2, 2 | 4 | 8 | 32, 1, 0, 0};
+        Atom motif = internAtom(info.info.x11.display, "_MOTIF_WM_HINTS", False);
+        changeProperty(info.info.x11.display, info.info.x11.window, motif, motif, 32,
+                       PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+    }
+    dlclose(x11);
+#else
+    (void)window;
+#endif
+}
+
+bool Start() {
+    // Leave Ctrl+C to the default handler, and let the first click into an
+    // inactive window count as a click, as on Windows.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The software renderer costs least for a picture that rarely changes;
+    // SDL_RENDER_DRIVER in the environment still wins.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+void DestroyWindowFor(HWND hwnd) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end()) {
+        return;
+    }
+    SdlWindow& sdl = found->second;
+    g_byId.erase(SDL_GetWindowID(sdl.window));
+    if (sdl.texture != nullptr) {
+        SDL_DestroyTexture(sdl.texture);
+    }
+    SDL_DestroyRenderer(sdl.renderer);
+    SDL_DestroyWindow(sdl.window);
+    g_windows.erase(found);
+}
+
+void Stop() {
+    while (!g_windows.empty()) {
+        DestroyWindowFor(g_windows.begin()->first);
+    }
+    SDL_Quit();
+}
+
+bool CreateWindowFor(HWND hwnd, const WindowSpec& spec) {
+    int x = spec.x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : spec.x;
+    int y = spec.y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : spec.y;
+    auto owner = g_windows.find(spec.centreOn);
+    if (owner != g_windows.end()) {
+        int ox = 0, oy = 0, ow = 0, oh = 0;
+        SDL_GetWindowPosition(owner->second.window, &ox, &oy);
+        SDL_GetWindowSize(owner->second.window, &ow, &oh);
+        x = ox + (ow - spec.clientWidth) / 2;
+        y = oy + (oh - spec.clientHeight) / 2;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN | (spec.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* window =
+        SDL_CreateWindow(core::ToUtf8(spec.title).c_str(), x, y, std::max(spec.clientWidth, 1),
+                         std::max(spec.clientHeight, 1), flags);
+    if (window == nullptr) {
+        return false;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (!spec.maximizable) {
+        RemoveMaximizeButton(window);
+    }
+    SdlWindow sdl;
+    sdl.window = window;
+    sdl.renderer = renderer;
+    g_windows[hwnd] = sdl;
+    g_byId[SDL_GetWindowID(window)] = hwnd;
+    return true;
+}
+
+void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end()) {
+        return;
+    }
+    SDL_Window* window = found->second.window;
+    Uint32 flags = SDL_GetWindowFlags(window);
+    if (!visible) {
+        SDL_HideWindow(window);
+        return;
+    }
+    if ((flags & SDL_WINDOW_SHOWN) == 0) {
+        SDL_ShowWindow(window);
+    }
+    if (minimized && (flags & SDL_WINDOW_MINIMIZED) == 0) {
+        SDL_MinimizeWindow(window);
+    } else if (!minimized && (flags & SDL_WINDOW_MINIMIZED) != 0) {
+        SDL_RestoreWindow(window);
+    }
+}
+
+void SetTitleFor(HWND hwnd, const std::wstring& title) {
+    auto found = g_windows.find(hwnd);
+    if (found != g_windows.end()) {
+        SDL_SetWindowTitle(found->second.window, core::ToUtf8(title).c_str());
+    }
+}
+
+void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end() || minimized || pixels.width <= 0 || pixels.height <= 0) {
+        return;
+    }
+    SdlWindow& sdl = found->second;
+    if (sdl.hasShown && sdl.textureWidth == pixels.width && sdl.textureHeight == pixels.height &&
+        sdl.shown == pixels.pixels) {
+        return;  // nothing changed on the screen
+    }
+    if (sdl.texture == nullptr || sdl.textureWidth != pixels.width ||
+        sdl.textureHeight != pixels.height) {
+        if (sdl.texture != nullptr) {
+            SDL_DestroyTexture(sdl.texture);
+        }
+        // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the client pixels as they are.
+        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, pixels.width, pixels.height);
+        sdl.textureWidth = pixels.width;
+        sdl.textureHeight = pixels.height;
+        if (sdl.texture == nullptr) {
+            sdl.hasShown = false;
+            return;
+        }
+    }
+    SDL_UpdateTexture(sdl.texture, nullptr, pixels.pixels.data(),
+                      pixels.width * static_cast<int>(sizeof(std::uint32_t)));
+    sdl.shown = pixels.pixels;
+    sdl.hasShown = true;
+    ShowTexture(sdl);
+}
+
+WPARAM MouseKeyState() {
+    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    SDL_Keymod mods = SDL_GetModState();
+    WPARAM state = 0;
+    if ((buttons & SDL_BUTTON_LMASK) != 0) {
+        state |= MK_LBUTTON;
+    }
+    if ((buttons & SDL_BUTTON_RMASK) != 0) {
+        state |= MK_RBUTTON;
+    }
+    if ((buttons & SDL_BUTTON_MMASK) != 0) {
+        state |= MK_MBUTTON;
+    }
+    if ((mods & KMOD_SHIFT) != 0) {
+        state |= MK_SHIFT;
+    }
+    if ((mods & KMOD_CTRL) != 0) {
+        state |= MK_CONTROL;
+    }
+    return state;
+}
+
+void NoteCursor(Uint32 windowId, int x, int y) {
+    HWND hwnd = WindowOf(windowId);
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end()) {
+        return;
+    }
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(found->second.window, &wx, &wy);
+    core::SetCursorPosition(wx + x, wy + y);
+}
+
+WPARAM VirtualKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<WPARAM>('A' + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<WPARAM>('0' + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return static_cast<WPARAM>(VK_F1 + (key - SDLK_F1));
+    }
+    switch (key) {
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return VK_MENU;
+        case SDLK_PAUSE:
+            return VK_PAUSE;
+        case SDLK_CAPSLOCK:
+            return VK_CAPITAL;
+        case SDLK_PAGEUP:
+            return VK_PRIOR;
+        case SDLK_PAGEDOWN:
+            return VK_NEXT;
+        case SDLK_END:
+            return VK_END;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_DOWN:
+            return VK_DOWN;
+        case SDLK_INSERT:
+            return VK_INSERT;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        default:
+            return 0;
+    }
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    HWND hwnd = WindowOf(event.windowID);
+    if (hwnd == nullptr) {
+        return;
+    }
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            core::QueueInput(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            core::ClientResized(hwnd, event.data1, event.data2);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            core::WindowMinimized(hwnd, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            core::WindowMinimized(hwnd, false);
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED: {
+            auto found = g_windows.find(hwnd);
+            if (found != g_windows.end() && found->second.hasShown) {
+                ShowTexture(found->second);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_WINDOWEVENT:
+                HandleWindowEvent(event.window);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                UINT message = 0;
+                switch (event.button.button) {
+                    case SDL_BUTTON_LEFT:
+                        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                        break;
+                    case SDL_BUTTON_RIGHT:
+                        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                        break;
+                    case SDL_BUTTON_MIDDLE:
+                        message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                        break;
+                    default:
+                        break;
+                }
+                NoteCursor(event.button.windowID, event.button.x, event.button.y);
+                if (message != 0) {
+                    core::QueueInput(WindowOf(event.button.windowID), message, MouseKeyState(),
+                                     core::MouseLParam(event.button.x, event.button.y));
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
+                core::QueueMouseMove(WindowOf(event.motion.windowID), MouseKeyState(),
+                                     core::MouseLParam(event.motion.x, event.motion.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                WPARAM key = VirtualKeyOf(event.key.keysym.sym);
+                if (key == 0) {
+                    break;
+                }
+                bool down = event.type == SDL_KEYDOWN;
+                core::QueueInput(WindowOf(event.key.windowID), down ? WM_KEYDOWN : WM_KEYUP, key,
+                                 core::KeyLParam(key, !down || event.key.repeat != 0, !down));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void NoMessage() {}
+
+void WaitForEvents(DWORD ms) {
+    if (ms == 0) {
+        return;
+    }
+    if (ms == INFINITE) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<DWORD>(ms, INT_MAX)));
+}
+
+DWORD TickCount() {
+    return core::SteadyMilliseconds();
+}
+
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+    return core::ShowMessageBoxWindow(owner, text, caption, type);
+}
+
+}  // namespace
+
+const Backend& Sdl2Backend() {
+    static const Backend backend{
+        "sdl2",        Start,       Stop,           CreateWindowFor, DestroyWindowFor,
+        ShowWindowFor, SetTitleFor, PresentFor,     PumpEvents,      NoMessage,
+        WaitForEvents, TickCount,   ShowMessageBox,
+    };
+    return backend;
+}
+
+}  // namespace w32layer::backend

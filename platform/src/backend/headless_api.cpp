@@ -1,0 +1,202 @@
+// The test API of the headless backend (win32_layer/headless.h).
+#include "backend/backend.h"
+#include "backend/headless_state.h"
+#include "core/layer_state.h"
+#include "core/program_instance.h"
+#include "core/window_events.h"
+
+namespace w32layer::headless {
+namespace {
+
+std::shared_ptr<core::Window> Live(HWND hwnd) {
+    return core::LookUpWindow(hwnd);
+}
+
+}  // namespace
+
+void UseHeadlessBackend() {
+    backend::RequestHeadless();
+}
+
+bool IsHeadless() {
+    const auto* current = backend::CurrentIfStarted();
+    return current != nullptr ? current == &backend::HeadlessBackend()
+                              : backend::HeadlessRequested();
+}
+
+void Reset(DWORD startTime) {
+    backend::RequestHeadless();
+    backend::Current();
+    core::ResetState();
+    Headless() = HeadlessState{};
+    Headless().clock = startTime;
+    Headless().limitFrom = startTime;
+    Headless().lastEmptyPeekTime = startTime;
+}
+
+HINSTANCE Instance() {
+    return core::ProgramInstance();
+}
+
+DWORD Now() {
+    return Headless().clock;
+}
+
+void SetTime(DWORD time) {
+    Headless().clock = time;
+    Headless().limitFrom = time;
+}
+
+void Advance(DWORD ms) {
+    const DWORD target = Headless().clock + ms;
+    for (;;) {
+        HeadlessState& state = Headless();
+        // Step to the next action on the way, run what is due, and go on.
+        DWORD step = target - state.clock;
+        for (const ScriptedAction& action : state.actions) {
+            std::int32_t until = core::TicksUntil(state.clock, action.time);
+            if (until >= 0 && static_cast<DWORD>(until) < step) {
+                step = static_cast<DWORD>(until);
+            }
+        }
+        state.clock += step;
+        RunDueActions();
+        if (Headless().clock == target) {
+            return;
+        }
+    }
+}
+
+void SetIdlePeekAdvance(DWORD ms) {
+    Headless().idlePeekAdvance = ms;
+}
+
+void At(DWORD time, std::function<void()> action) {
+    HeadlessState& state = Headless();
+    state.actions.push_back(ScriptedAction{time, ++state.actionOrder, std::move(action)});
+}
+
+void After(DWORD delay, std::function<void()> action) {
+    At(Headless().clock + delay, std::move(action));
+}
+
+int PendingActions() {
+    return static_cast<int>(Headless().actions.size());
+}
+
+HWND MainWindow() {
+    auto live = core::LiveWindows();
+    return live.empty() ? nullptr : live.front();
+}
+
+void Click(HWND hwnd, int x, int y) {
+    core::QueueInput(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, core::MouseLParam(x, y));
+    core::QueueInput(hwnd, WM_LBUTTONUP, 0, core::MouseLParam(x, y));
+}
+
+void LButtonDownRaw(HWND hwnd, LPARAM lParam, WPARAM wParam) {
+    core::QueueInput(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+}
+
+void KeyDown(HWND hwnd, WPARAM virtualKey, bool repeat) {
+    core::QueueInput(hwnd, WM_KEYDOWN, virtualKey, core::KeyLParam(virtualKey, repeat, false));
+}
+
+void KeyUp(HWND hwnd, WPARAM virtualKey) {
+    core::QueueInput(hwnd, WM_KEYUP, virtualKey, core::KeyLParam(virtualKey, true, true));
+}
+
+void PressKey(HWND hwnd, WPARAM virtualKey) {
+    KeyDown(hwnd, virtualKey, false);
+    KeyUp(hwnd, virtualKey);
+}
+
+void Resize(HWND hwnd, int clientWidth, int clientHeight) {
+    core::ClientResized(hwnd, clientWidth, clientHeight);
+}
+
+void Minimize(HWND hwnd) {
+    core::WindowMinimized(hwnd, true);
+}
+
+void Restore(HWND hwnd) {
+    core::WindowMinimized(hwnd, false);
+}
+
+void Close(HWND hwnd) {
+    core::QueueInput(hwnd, WM_CLOSE, 0, 0);
+}
+
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+    Headless().answerer = std::move(answerer);
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxes() {
+    return Headless().boxes;
+}
+
+void SetPresentHook(PresentHook hook) {
+    Headless().presentHook = std::move(hook);
+}
+
+int PresentCount() {
+    return Headless().presents;
+}
+
+const Frame& LastFrame() {
+    return Headless().lastFrame;
+}
+
+Frame CurrentPixels(HWND hwnd) {
+    Frame frame;
+    auto window = Live(hwnd);
+    if (window == nullptr) {
+        return frame;
+    }
+    frame.hwnd = hwnd;
+    frame.time = Headless().clock;
+    frame.minimized = window->minimized;
+    frame.width = window->pixels.width;
+    frame.height = window->pixels.height;
+    frame.pixels = window->pixels.pixels;
+    return frame;
+}
+
+void SetTimeLimit(DWORD limitMs) {
+    Headless().limit = limitMs;
+}
+
+bool TimeLimitReached() {
+    return Headless().limitPosted;
+}
+
+bool IsWindowAlive(HWND hwnd) {
+    return Live(hwnd) != nullptr;
+}
+
+bool IsMinimized(HWND hwnd) {
+    auto window = Live(hwnd);
+    return window != nullptr && window->minimized;
+}
+
+bool IsEnabled(HWND hwnd) {
+    auto window = Live(hwnd);
+    return window != nullptr && window->TakesInput();
+}
+
+bool NeedsPaint(HWND hwnd) {
+    auto window = Live(hwnd);
+    return window != nullptr && !window->invalid.empty();
+}
+
+std::wstring WindowTitle(HWND hwnd) {
+    auto window = Live(hwnd);
+    return window != nullptr ? window->title : std::wstring();
+}
+
+SIZE OuterSize(HWND hwnd) {
+    auto window = Live(hwnd);
+    return window != nullptr ? SIZE{window->outerWidth, window->outerHeight} : SIZE{0, 0};
+}
+
+}  // namespace w32layer::headless

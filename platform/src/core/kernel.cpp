@@ -1,0 +1,70 @@
+// GetTickCount, Sleep and the module handle, and the shared system icons and cursors.
+#include "backend/backend.h"
+#include "core/program_instance.h"
+
+#include <chrono>
+#include <thread>
+
+namespace w32layer::core {
+
+HINSTANCE ProgramInstance() {
+    // Where Windows loads an executable by default; any stable non-null value serves.
+    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x00400000));
+}
+
+DWORD SteadyMilliseconds() {
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return static_cast<DWORD>(static_cast<std::uint64_t>(ms));  // wraps like Windows' count
+}
+
+}  // namespace w32layer::core
+
+DWORD WINAPI GetTickCount() {
+    if (const auto* backend = w32layer::backend::CurrentIfStarted()) {
+        return backend->tickCount();
+    }
+    if (w32layer::backend::HeadlessRequested()) {
+        return w32layer::backend::HeadlessBackend().tickCount();
+    }
+    return w32layer::core::SteadyMilliseconds();
+}
+
+void WINAPI Sleep(DWORD milliseconds) {
+    if (w32layer::backend::HeadlessRequested()) {
+        // The fake clock moves; nothing else runs meanwhile, as on a sleeping thread.
+        w32layer::backend::HeadlessBackend().waitForEvents(milliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
+    return moduleName == nullptr ? w32layer::core::ProgramInstance() : nullptr;
+}
+
+namespace {
+
+// Shared icons and cursors are identified by their resource number; they are
+// never drawn, and need no release.
+template <typename Handle>
+Handle SharedResource(HINSTANCE instance, LPCWSTR name, std::uintptr_t base) {
+    if (instance != nullptr || !IS_INTRESOURCE(name)) {
+        return nullptr;  // the program's own icon and cursor resources are not loaded
+    }
+    auto id = reinterpret_cast<std::uintptr_t>(name);
+    if (id < 32512 || id > 32700) {
+        return nullptr;
+    }
+    return reinterpret_cast<Handle>(base + id * 16);
+}
+
+}  // namespace
+
+HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
+    return SharedResource<HICON>(instance, name, 0x20000000);
+}
+
+HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+    return SharedResource<HCURSOR>(instance, name, 0x30000000);
+}

@@ -1,0 +1,89 @@
+// The state the window core keeps: classes, windows, the message queue and
+// timers. One thread uses the layer, so nothing here is locked.
+#pragma once
+
+#include <windows.h>
+
+#include "shared/window_pixels.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace w32layer::core {
+
+struct WindowClass {
+    std::wstring name;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+    HBRUSH background = nullptr;
+    ATOM atom = 0;
+};
+
+struct Window {
+    HWND hwnd = nullptr;
+    std::shared_ptr<WindowClass> windowClass;
+    std::wstring title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND owner = nullptr;
+    int x = 0;
+    int y = 0;
+    int outerWidth = 0;
+    int outerHeight = 0;
+    PixelBuffer pixels;  // the client area
+    bool visible = false;
+    bool minimized = false;
+    bool destroying = false;
+    bool disabled = false;  // EnableWindow(FALSE)
+    int openBoxes = 0;      // modal boxes it owns that are open; they disable it too
+    bool TakesInput() const { return !disabled && openBoxes == 0; }
+    // The update region as a list of client rectangles, and whether it still needs erasing.
+    std::vector<RECT> invalid;
+    bool eraseNeeded = false;
+    // While BeginPaint sends WM_ERASEBKGND: the rectangles being erased.
+    std::vector<RECT> erasing;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    TIMERPROC callback = nullptr;
+    DWORD due = 0;
+    std::uint64_t order = 0;  // earlier timers first when several are due together
+};
+
+struct Layer {
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    std::map<HWND, std::shared_ptr<Window>> windows;
+    std::vector<HWND> creationOrder;  // live windows, oldest first
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quitPending = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    std::uint64_t timerOrder = 0;
+    UINT_PTR nextThreadTimerId = 0x7FF0;
+    POINT cursor{};  // last known mouse position, screen coordinates
+};
+
+Layer& State();
+
+// Window handles are never reused within a process, so a stale handle names no window.
+HWND NewWindowHandle();
+std::shared_ptr<Window> LookUpWindow(HWND hwnd);
+
+// Forgets every window (without messages), class, timer and queued message.
+void ResetState();
+
+// Signed distance from a to b on the wrapping 32-bit clock: > 0 when b is later.
+inline std::int32_t TicksUntil(DWORD from, DWORD to) {
+    return static_cast<std::int32_t>(to - from);
+}
+
+}  // namespace w32layer::core

@@ -1,0 +1,262 @@
+// A message box as a real window: caption, symbol, text and one OK button,
+// laid out like Windows 10's box at 96 DPI and drawn with the layer's GDI.
+#include "core/layer_state.h"
+#include "core/program_instance.h"
+#include "core/window_events.h"
+#include "core/window_frame.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace w32layer::core {
+namespace {
+
+constexpr wchar_t kBoxClass[] = L"#32770";  // the dialog class's own name
+constexpr int kMargin = 24;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 26;
+constexpr int kStripHeight = 49;
+constexpr COLORREF kPanel = RGB(255, 255, 255);
+constexpr COLORREF kStrip = RGB(240, 240, 240);
+constexpr COLORREF kAccent = RGB(0, 120, 215);
+
+struct Box {
+    HWND hwnd = nullptr;
+    std::vector<std::wstring> lines;
+    UINT icon = 0;
+    int lineHeight = 16;
+    RECT text{};
+    RECT button{};
+    bool pressed = false;
+    bool done = false;
+};
+
+std::vector<Box*> g_open;
+
+Box* BoxOf(HWND hwnd) {
+    for (Box* box : g_open) {
+        if (box->hwnd == hwnd) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+HFONT MessageFont(int height, int weight) {
+    return CreateFontW(-height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+    std::vector<std::wstring> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r') {
+            if (i + 1 < text.size() && text[i + 1] == L'\n') {
+                ++i;
+            }
+            lines.emplace_back();
+        } else if (text[i] == L'\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+void FillBox(HDC hdc, int left, int top, int right, int bottom, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT area{left, top, right, bottom};
+    FillRect(hdc, &area, brush);
+    DeleteObject(brush);
+}
+
+void DrawCentredGlyph(HDC hdc, const RECT& area, const wchar_t* glyph, COLORREF colour) {
+    HFONT font = MessageFont(22, FW_BOLD);
+    HGDIOBJ old = SelectObject(hdc, font);
+    SetTextColor(hdc, colour);
+    SetBkMode(hdc, TRANSPARENT);
+    RECT cell = area;
+    DrawTextW(hdc, glyph, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    SelectObject(hdc, old);
+    DeleteObject(font);
+}
+
+void DrawSymbol(HDC hdc, UINT icon, int left, int top) {
+    RECT area{left, top, left + kIconSize, top + kIconSize};
+    if (icon == MB_ICONWARNING) {
+        // A yellow triangle, one horizontal span per row.
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 185, 0));
+        HGDIOBJ old = SelectObject(hdc, pen);
+        for (int row = 0; row < kIconSize - 2; ++row) {
+            int half = (row * (kIconSize / 2)) / (kIconSize - 3);
+            int centre = left + kIconSize / 2;
+            MoveToEx(hdc, centre - half, top + 1 + row, nullptr);
+            LineTo(hdc, centre + half + 1, top + 1 + row);
+        }
+        SelectObject(hdc, old);
+        DeleteObject(pen);
+        area.top += 6;
+        DrawCentredGlyph(hdc, area, L"!", RGB(0, 0, 0));
+        return;
+    }
+    COLORREF fill = icon == MB_ICONERROR ? RGB(232, 17, 35) : kAccent;
+    HBRUSH brush = CreateSolidBrush(fill);
+    HPEN pen = CreatePen(PS_SOLID, 1, fill);
+    HGDIOBJ oldBrush = SelectObject(hdc, brush);
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    Ellipse(hdc, area.left, area.top, area.right, area.bottom);
+    SelectObject(hdc, oldBrush);
+    SelectObject(hdc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+    const wchar_t* glyph = icon == MB_ICONERROR ? L"\u00D7" : icon == MB_ICONQUESTION ? L"?" : L"i";
+    DrawCentredGlyph(hdc, area, glyph, RGB(255, 255, 255));
+}
+
+void Paint(Box& box) {
+    PAINTSTRUCT paint{};
+    HDC hdc = BeginPaint(box.hwnd, &paint);
+    if (hdc == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(box.hwnd, &client);
+    const int stripTop = client.bottom - kStripHeight;
+    FillBox(hdc, 0, 0, client.right, stripTop, kPanel);
+    FillBox(hdc, 0, stripTop, client.right, client.bottom, kStrip);
+    if (box.icon != 0) {
+        DrawSymbol(hdc, box.icon, kMargin, kMargin + 2);
+    }
+
+    HFONT font = MessageFont(12, FW_NORMAL);
+    HGDIOBJ oldFont = SelectObject(hdc, font);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, RGB(0, 0, 0));
+    for (std::size_t i = 0; i < box.lines.size(); ++i) {
+        int top = box.text.top + static_cast<int>(i) * box.lineHeight;
+        RECT line{box.text.left, top, box.text.right, top + box.lineHeight};
+        DrawTextW(hdc, box.lines[i].c_str(), static_cast<int>(box.lines[i].size()), &line,
+                  DT_LEFT | DT_NOPREFIX | DT_SINGLELINE);
+    }
+    // The default button: an accent frame around a light face.
+    const RECT& b = box.button;
+    FillBox(hdc, b.left, b.top, b.right, b.bottom, kAccent);
+    FillBox(hdc, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2,
+            box.pressed ? RGB(204, 228, 247) : RGB(225, 225, 225));
+    RECT label = b;
+    DrawTextW(hdc, L"OK", 2, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(hdc, oldFont);
+    DeleteObject(font);
+    EndPaint(box.hwnd, &paint);
+}
+
+bool InButton(const Box& box, LPARAM lParam) {
+    int x = static_cast<short>(LOWORD(lParam));
+    int y = static_cast<short>(HIWORD(lParam));
+    return x >= box.button.left && x < box.button.right && y >= box.button.top &&
+           y < box.button.bottom;
+}
+
+LRESULT CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Box* box = BoxOf(hwnd);
+    if (box == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    switch (message) {
+        case WM_PAINT:
+            Paint(*box);
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_SPACE || wParam == VK_ESCAPE) {
+                box->done = true;
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+            box->pressed = InButton(*box, lParam);
+            InvalidateRect(hwnd, &box->button, FALSE);
+            return 0;
+        case WM_LBUTTONUP:
+            if (box->pressed && InButton(*box, lParam)) {
+                box->done = true;
+            }
+            box->pressed = false;
+            InvalidateRect(hwnd, &box->button, FALSE);
+            return 0;
+        case WM_CLOSE:
+            box->done = true;  // the loop below takes the window down
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void RegisterBoxClass() {
+    WNDCLASSEXW boxClass{};
+    boxClass.cbSize = sizeof(boxClass);
+    boxClass.lpfnWndProc = BoxProcedure;
+    boxClass.hInstance = ProgramInstance();
+    boxClass.lpszClassName = kBoxClass;
+    RegisterClassExW(&boxClass);  // fails harmlessly when it exists
+}
+
+}  // namespace
+
+int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstring& caption,
+                         UINT type) {
+    RegisterBoxClass();
+    Box box;
+    box.lines = SplitLines(text);
+    UINT icon = type & MB_ICONMASK;
+    box.icon = icon == MB_ICONINFORMATION || icon == MB_ICONWARNING || icon == MB_ICONERROR ||
+                       icon == MB_ICONQUESTION
+                   ? icon
+                   : 0;
+
+    // Measure the text with the font it will be drawn in.
+    int textWidth = 0;
+    HDC measure = CreateCompatibleDC(nullptr);
+    HFONT font = MessageFont(12, FW_NORMAL);
+    HGDIOBJ oldFont = SelectObject(measure, font);
+    for (const std::wstring& line : box.lines) {
+        SIZE extent{};
+        GetTextExtentPoint32W(measure, line.c_str(), static_cast<int>(line.size()), &extent);
+        textWidth = std::max<int>(textWidth, extent.cx);
+        box.lineHeight = std::max<int>(box.lineHeight, extent.cy);
+    }
+    SelectObject(measure, oldFont);
+    DeleteObject(font);
+    DeleteDC(measure);
+
+    const int textLeft = box.icon != 0 ? kMargin + kIconSize + 10 : kMargin;
+    const int textHeight = box.lineHeight * static_cast<int>(box.lines.size());
+    const int bodyHeight = std::max(textHeight, box.icon != 0 ? kIconSize : 0);
+    const int textTop = kMargin + 2 + (bodyHeight - textHeight) / 2;
+    const int clientWidth = std::max(textLeft + textWidth + kMargin + 12, 178);
+    const int clientHeight = kMargin + 2 + bodyHeight + kMargin + kStripHeight;
+    box.text = RECT{textLeft, textTop, textLeft + textWidth + 4, textTop + textHeight};
+    const int buttonTop = clientHeight - kStripHeight + (kStripHeight - kButtonHeight) / 2;
+    box.button = RECT{clientWidth - 11 - kButtonWidth, buttonTop, clientWidth - 11,
+                      buttonTop + kButtonHeight};
+
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    FrameInsets frame = FrameFor(style);
+    g_open.push_back(&box);
+    box.hwnd = CreateWindowExW(
+        WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kBoxClass, caption.c_str(), style, CW_USEDEFAULT,
+        CW_USEDEFAULT, clientWidth + frame.left + frame.right,
+        clientHeight + frame.top + frame.bottom, owner, nullptr, ProgramInstance(), nullptr);
+    if (box.hwnd != nullptr) {
+        ShowWindow(box.hwnd, SW_SHOW);
+        UpdateWindow(box.hwnd);
+        HWND hwnd = box.hwnd;
+        RunModalLoop([&] { return box.done || IsWindow(hwnd) == FALSE; }, [] { return INFINITE; });
+        DestroyWindow(hwnd);
+    }
+    std::erase(g_open, &box);
+    return IDOK;
+}
+
+}  // namespace w32layer::core

@@ -1,0 +1,206 @@
+// The thread's message queue. Retrieval order: posted messages, then WM_QUIT,
+// then input, then WM_PAINT, then a timer that has fallen due.
+#include "backend/backend.h"
+#include "core/layer_state.h"
+#include "core/painting.h"
+#include "core/timers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace w32layer::core {
+namespace {
+
+bool PostedWindowGone(const MSG& msg) {
+    return msg.hwnd != nullptr && LookUpWindow(msg.hwnd) == nullptr;
+}
+
+bool InputUndeliverable(const MSG& msg) {
+    auto window = LookUpWindow(msg.hwnd);
+    return window == nullptr || !window->TakesInput();
+}
+
+void DropUndeliverable() {
+    auto& state = State();
+    std::erase_if(state.posted, PostedWindowGone);
+    std::erase_if(state.input, InputUndeliverable);
+}
+
+bool Retrieve(MSG& msg, bool remove) {
+    auto& state = State();
+    DropUndeliverable();
+    if (!state.posted.empty()) {
+        msg = state.posted.front();
+        if (remove) {
+            state.posted.pop_front();
+        }
+        return true;
+    }
+    if (state.quitPending) {
+        msg = MSG{};
+        msg.message = WM_QUIT;
+        msg.wParam = static_cast<WPARAM>(state.quitCode);
+        msg.time = GetTickCount();
+        msg.pt = state.cursor;
+        if (remove) {
+            state.quitPending = false;
+        }
+        return true;
+    }
+    if (!state.input.empty()) {
+        msg = state.input.front();
+        if (remove) {
+            state.input.pop_front();
+        }
+        return true;
+    }
+    if (HWND hwnd = WindowNeedingPaint()) {
+        // WM_PAINT stays until the update region has been validated.
+        msg = MSG{};
+        msg.hwnd = hwnd;
+        msg.message = WM_PAINT;
+        msg.time = GetTickCount();
+        msg.pt = state.cursor;
+        return true;
+    }
+    return TakeDueTimer(GetTickCount(), msg, remove);
+}
+
+bool MessageWaiting(DWORD wakeMask) {
+    auto& state = State();
+    DropUndeliverable();
+    if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0 &&
+        (!state.posted.empty() || state.quitPending)) {
+        return true;
+    }
+    if ((wakeMask & QS_INPUT) != 0 && !state.input.empty()) {
+        return true;
+    }
+    if ((wakeMask & QS_PAINT) != 0 && WindowNeedingPaint() != nullptr) {
+        return true;
+    }
+    return (wakeMask & QS_TIMER) != 0 && AnyTimerDue(GetTickCount());
+}
+
+}  // namespace
+}  // namespace w32layer::core
+
+using namespace w32layer::core;
+
+// The window and message-range filters are not supported: every message qualifies.
+BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+    (void)hwnd;
+    (void)filterMin;
+    (void)filterMax;
+    if (msg == nullptr) {
+        return FALSE;
+    }
+    const auto* backend = w32layer::backend::Current();
+    if (backend != nullptr) {
+        backend->pumpEvents();
+    }
+    if (Retrieve(*msg, (remove & PM_REMOVE) != 0)) {
+        return TRUE;
+    }
+    if (backend != nullptr) {
+        backend->noMessage();
+    }
+    return FALSE;
+}
+
+BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    while (PeekMessageW(msg, hwnd, filterMin, filterMax, PM_REMOVE) == FALSE) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_FAILED) {
+            return -1;
+        }
+    }
+    return msg->message != WM_QUIT ? TRUE : FALSE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+    // No WM_CHAR is made; the result is what Windows gives for key messages.
+    if (msg == nullptr) {
+        return FALSE;
+    }
+    switch (msg->message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* msg) {
+    if (msg == nullptr) {
+        return 0;
+    }
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        auto callback = reinterpret_cast<TIMERPROC>(msg->lParam);
+        callback(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (msg->hwnd == nullptr) {
+        return 0;
+    }
+    return CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
+        return FALSE;
+    }
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    msg.pt = State().cursor;
+    State().posted.push_back(msg);
+    return TRUE;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+    State().quitPending = true;
+    State().quitCode = exitCode;
+}
+
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                       DWORD milliseconds, DWORD wakeMask) {
+    (void)handles;
+    (void)waitAll;
+    if (count != 0) {
+        return WAIT_FAILED;  // no kernel objects in this layer
+    }
+    const auto* backend = w32layer::backend::Current();
+    if (backend == nullptr) {
+        if (milliseconds != INFINITE) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return WAIT_TIMEOUT;
+        }
+        return WAIT_FAILED;
+    }
+    const DWORD start = backend->tickCount();
+    for (;;) {
+        backend->pumpEvents();
+        if (MessageWaiting(wakeMask)) {
+            return WAIT_OBJECT_0;
+        }
+        const DWORD now = backend->tickCount();
+        const DWORD elapsed = now - start;
+        if (milliseconds != INFINITE && elapsed >= milliseconds) {
+            return WAIT_TIMEOUT;
+        }
+        DWORD wait = milliseconds == INFINITE ? INFINITE : milliseconds - elapsed;
+        DWORD due = 0;
+        if ((wakeMask & QS_TIMER) != 0 && NextTimerDue(due)) {
+            auto untilDue = static_cast<DWORD>(std::max<std::int32_t>(TicksUntil(now, due), 0));
+            wait = std::min(wait, untilDue);
+        }
+        backend->waitForEvents(wait);
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace w32layer::core {
+
+// The host's wide text (UTF-32 here, UTF-16 where wchar_t is 16 bits) as UTF-8.
+std::string ToUtf8(const std::wstring& text);
+
+}  // namespace w32layer::core

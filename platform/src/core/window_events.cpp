@@ -1,0 +1,160 @@
+// Input, resizing and minimising as the window system reports them.
+#include "core/layer_state.h"
+#include "core/painting.h"
+#include "core/window_events.h"
+#include "core/window_frame.h"
+
+#include <algorithm>
+
+namespace w32layer::core {
+namespace {
+
+struct KeyInfo {
+    WPARAM virtualKey;
+    BYTE scanCode;
+    bool extended;
+};
+
+// PC scan codes (set 1) of the keys a program is likely to look at.
+constexpr KeyInfo kKeys[] = {
+    {VK_ESCAPE, 0x01, false}, {VK_BACK, 0x0E, false},    {VK_TAB, 0x0F, false},
+    {VK_RETURN, 0x1C, false}, {VK_CONTROL, 0x1D, false}, {VK_SHIFT, 0x2A, false},
+    {VK_MENU, 0x38, false},   {VK_SPACE, 0x39, false},   {VK_CAPITAL, 0x3A, false},
+    {VK_F1, 0x3B, false},     {VK_F2, 0x3C, false},      {VK_F3, 0x3D, false},
+    {VK_F4, 0x3E, false},     {VK_F5, 0x3F, false},      {VK_F6, 0x40, false},
+    {VK_F7, 0x41, false},     {VK_F8, 0x42, false},      {VK_F9, 0x43, false},
+    {VK_F10, 0x44, false},    {VK_F11, 0x57, false},     {VK_F12, 0x58, false},
+    {VK_HOME, 0x47, true},    {VK_UP, 0x48, true},       {VK_PRIOR, 0x49, true},
+    {VK_LEFT, 0x4B, true},    {VK_RIGHT, 0x4D, true},    {VK_END, 0x4F, true},
+    {VK_DOWN, 0x50, true},    {VK_NEXT, 0x51, true},     {VK_INSERT, 0x52, true},
+    {VK_DELETE, 0x53, true},  {'1', 0x02, false},        {'2', 0x03, false},
+    {'3', 0x04, false},       {'4', 0x05, false},        {'5', 0x06, false},
+    {'6', 0x07, false},       {'7', 0x08, false},        {'8', 0x09, false},
+    {'9', 0x0A, false},       {'0', 0x0B, false},        {'Q', 0x10, false},
+    {'W', 0x11, false},       {'E', 0x12, false},        {'R', 0x13, false},
+    {'T', 0x14, false},       {'Y', 0x15, false},        {'U', 0x16, false},
+    {'I', 0x17, false},       {'O', 0x18, false},        {'P', 0x19, false},
+    {'A', 0x1E, false},       {'S', 0x1F, false},        {'D', 0x20, false},
+    {'F', 0x21, false},       {'G', 0x22, false},        {'H', 0x23, false},
+    {'J', 0x24, false},       {'K', 0x25, false},        {'L', 0x26, false},
+    {'Z', 0x2C, false},       {'X', 0x2D, false},        {'C', 0x2E, false},
+    {'V', 0x2F, false},       {'B', 0x30, false},        {'N', 0x31, false},
+    {'M', 0x32, false},
+};
+
+MSG MakeInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    msg.pt = State().cursor;
+    return msg;
+}
+
+bool AcceptsInput(HWND hwnd) {
+    auto window = LookUpWindow(hwnd);
+    return window != nullptr && window->TakesInput();
+}
+
+}  // namespace
+
+void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (AcceptsInput(hwnd)) {
+        State().input.push_back(MakeInput(hwnd, message, wParam, lParam));
+    }
+}
+
+void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (!AcceptsInput(hwnd)) {
+        return;
+    }
+    auto& input = State().input;
+    if (!input.empty() && input.back().message == WM_MOUSEMOVE && input.back().hwnd == hwnd) {
+        input.back() = MakeInput(hwnd, WM_MOUSEMOVE, wParam, lParam);
+        return;
+    }
+    input.push_back(MakeInput(hwnd, WM_MOUSEMOVE, wParam, lParam));
+}
+
+void SetCursorPosition(int screenX, int screenY) {
+    State().cursor = POINT{screenX, screenY};
+}
+
+LPARAM MouseLParam(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(x & 0xFFFF), static_cast<WORD>(y & 0xFFFF));
+}
+
+LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released) {
+    DWORD bits = 1;  // repeat count
+    for (const KeyInfo& key : kKeys) {
+        if (key.virtualKey == virtualKey) {
+            bits |= static_cast<DWORD>(key.scanCode) << 16;
+            if (key.extended) {
+                bits |= 1u << 24;
+            }
+            break;
+        }
+    }
+    if (wasDown) {
+        bits |= 1u << 30;
+    }
+    if (released) {
+        bits |= 1u << 31;
+    }
+    return static_cast<LPARAM>(bits);
+}
+
+void ClientResized(HWND hwnd, int width, int height) {
+    auto window = LookUpWindow(hwnd);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (window == nullptr || (width == window->pixels.width && height == window->pixels.height)) {
+        return;
+    }
+    PixelBuffer& buffer = window->pixels;
+    const int oldWidth = buffer.width;
+    const int oldHeight = buffer.height;
+    std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < std::min(height, oldHeight); ++y) {
+        std::copy_n(buffer.pixels.begin() + static_cast<std::ptrdiff_t>(y) * oldWidth,
+                    std::min(width, oldWidth),
+                    resized.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    buffer.pixels = std::move(resized);
+    buffer.width = width;
+    buffer.height = height;
+    FrameInsets frame = FrameFor(window->style);
+    window->outerWidth = width + frame.left + frame.right;
+    window->outerHeight = height + frame.top + frame.bottom;
+    for (RECT& held : window->invalid) {
+        held.right = std::min<LONG>(held.right, width);
+        held.bottom = std::min<LONG>(held.bottom, height);
+    }
+    std::erase_if(window->invalid,
+                  [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; });
+
+    UINT classStyle = window->windowClass->style;
+    bool redrawAll = ((classStyle & CS_HREDRAW) != 0 && width != oldWidth) ||
+                     ((classStyle & CS_VREDRAW) != 0 && height != oldHeight);
+    if (redrawAll) {
+        Invalidate(*window, RECT{0, 0, width, height}, true);
+    } else {
+        // Only what the larger size uncovers.
+        Invalidate(*window, RECT{oldWidth, 0, width, height}, true);
+        Invalidate(*window, RECT{0, oldHeight, std::min(width, oldWidth), height}, true);
+    }
+    SendSize(hwnd);
+}
+
+void WindowMinimized(HWND hwnd, bool minimized) {
+    auto window = LookUpWindow(hwnd);
+    if (window == nullptr || window->minimized == minimized) {
+        return;
+    }
+    window->minimized = minimized;
+    SendSize(hwnd);
+}
+
+}  // namespace w32layer::core

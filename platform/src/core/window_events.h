@@ -1,0 +1,43 @@
+// What backends (and the headless test API) tell the window core: input,
+// resizes and minimising, as the window system would report them.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+namespace w32layer::core {
+
+// Puts an input message (mouse, key, WM_CLOSE from the close button) in the
+// input queue. Dropped when hwnd names no live window or the window is disabled.
+void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The same for WM_MOUSEMOVE, which replaces a mouse move still waiting.
+void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void SetCursorPosition(int screenX, int screenY);
+
+// Client coordinates packed as two signed 16-bit words, as mouse messages carry them.
+LPARAM MouseLParam(int x, int y);
+// WM_KEYDOWN / WM_KEYUP lParam: repeat count 1, the PC scan code of the key,
+// the extended-key flag, bit 30 (the key was down before) and bit 31 (released).
+LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released);
+
+// The client area now has this size (the user dragged the border).
+void ClientResized(HWND hwnd, int width, int height);
+void WindowMinimized(HWND hwnd, bool minimized);
+
+// Live windows, oldest first.
+std::vector<HWND> LiveWindows();
+bool IsMinimizedWindow(HWND hwnd);
+
+// A message box's modal loop: dispatches the thread's messages (input for a
+// disabled owner is dropped on the way) until finished() says so. A WM_QUIT
+// that arrives ends the loop and is posted again. waitLimit gives the longest
+// sleep between checks (INFINITE for none).
+void RunModalLoop(const std::function<bool()>& finished, const std::function<DWORD()>& waitLimit);
+
+// The box as a real window drawn with the layer's GDI, centred on its owner.
+int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstring& caption,
+                         UINT type);
+
+}  // namespace w32layer::core
