@@ -1,0 +1,129 @@
+"""Reads the game's board and score out of a picture of the client area.
+
+Boards are written like the expected program writes them: 8 rows joined by
+'/', '.' empty, 'H' human disc, 'C' computer disc, '+' legal-move mark, and
+'?' for a square that is none of these.
+"""
+
+GREEN = (0, 128, 0)
+MARK_BLUE = (190, 239, 255)
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+COLON_GREEN = (0, 255, 0)
+
+BOARD_ORIGIN = 25
+SQUARE = 50
+
+# Score texts: (left, top, right, bottom) and their colour.
+SCORE_RECTS = {
+    "human": ((490, 25, 545, 75), BLACK),
+    "colon": ((545, 25, 555, 75), COLON_GREEN),
+    "computer": ((555, 25, 610, 75), WHITE),
+}
+
+
+def square_origin(row, column):
+    return BOARD_ORIGIN + SQUARE * column, BOARD_ORIGIN + SQUARE * row
+
+
+def mark_box(row, column):
+    """The legal-move circle's bounding rectangle (left, top, right, bottom)."""
+    return 40 + SQUARE * column, 40 + SQUARE * row, 60 + SQUARE * column, 60 + SQUARE * row
+
+
+class BoardReader:
+    """Classifies squares against the two disc pictures (50 x 50 Images)."""
+
+    def __init__(self, human_disc, computer_disc):
+        # The grid covers a square's top row and left column; the rest of the
+        # disc picture is copied as it is.
+        self._human = [human_disc.row(y, 1, 50) for y in range(1, 50)]
+        self._computer = [computer_disc.row(y, 1, 50) for y in range(1, 50)]
+        self._green = bytes(GREEN) * 49
+        # Inside the circle's box: green outside the curve, black outline, blue inside.
+        self._in_box = {GREEN, BLACK, MARK_BLUE}
+
+    def square(self, image, row, column):
+        x0, y0 = square_origin(row, column)
+        rows = [image.row(y0 + y, x0 + 1, x0 + 50) for y in range(1, 50)]
+        if rows == self._human:
+            return "H"
+        if rows == self._computer:
+            return "C"
+        if all(r == self._green for r in rows):
+            return "."
+        return "+" if self._is_mark(image, row, column) else "?"
+
+    def _is_mark(self, image, row, column):
+        left, top, right, bottom = mark_box(row, column)
+        x0, y0 = square_origin(row, column)
+        blue = 0
+        for y in range(y0 + 1, y0 + 50):
+            for x in range(x0 + 1, x0 + 50):
+                colour = image.pixel(x, y)
+                if left <= x < right and top <= y < bottom:
+                    if colour not in self._in_box:
+                        return False
+                    blue += colour == MARK_BLUE
+                elif colour != GREEN:
+                    return False
+        cx, cy = (left + right) // 2, (top + bottom) // 2
+        # A filled 20 x 20 circle holds far more than 200 inner pixels.
+        return blue > 200 and image.pixel(cx, cy) == MARK_BLUE
+
+    def board(self, image):
+        return "/".join("".join(self.square(image, r, c) for c in range(8)) for r in range(8))
+
+
+def _blend_weight(colour, ink):
+    """How far colour lies from GREEN towards ink (0..1), or None when off that line."""
+    best = None
+    for channel in range(3):
+        span = ink[channel] - GREEN[channel]
+        if span:
+            best = (colour[channel] - GREEN[channel]) / span
+            break
+    if best is None or best < -0.02 or best > 1.02:
+        return None
+    for channel in range(3):
+        expect = GREEN[channel] + best * (ink[channel] - GREEN[channel])
+        if abs(colour[channel] - expect) > 4:
+            return None
+    return best
+
+
+def read_score_text(image, name):
+    """Checks one score text: every pixel of its rectangle is the background
+    or a blend of the background and the text colour, and some pixels are the
+    text colour itself. Returns (ink coverage as a dict from (x, y), relative to
+    the rectangle, to 0..1, ink bounding box) or raises ValueError with what is wrong.
+    """
+    (left, top, right, bottom), ink = SCORE_RECTS[name]
+    coverage = {}
+    mask = set()
+    full = 0
+    for y in range(top, bottom):
+        for x in range(left, right):
+            colour = image.pixel(x, y)
+            if colour == GREEN:
+                continue
+            weight = _blend_weight(colour, ink)
+            if weight is None:
+                raise ValueError(f"{name} score: pixel ({x}, {y}) is {colour}, neither the "
+                                 f"background {GREEN} nor a blend with the text colour {ink}")
+            coverage[(x - left, y - top)] = weight
+            if weight >= 0.5:
+                mask.add((x - left, y - top))
+            full += weight >= 0.97
+    if not full:
+        raise ValueError(f"{name} score: no pixel of the text colour {ink} in "
+                         f"({left}, {top}, {right}, {bottom})")
+    xs = [x for x, _ in mask]
+    ys = [y for _, y in mask]
+    return coverage, (min(xs) + left, min(ys) + top, max(xs) + left, max(ys) + top)
+
+
+def same_glyphs(a, b, tolerance=0.1):
+    """Whether two coverages from read_score_text are the same text drawn the same way
+    (the two colours round their blends apart by a little)."""
+    return all(abs(a.get(key, 0.0) - b.get(key, 0.0)) <= tolerance for key in set(a) | set(b))

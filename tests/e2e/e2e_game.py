@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the game binaries in a private Xvfb display.
+
+  e2e_game.py first-moves --target linux|windows ...  opening, a few moves, Escape, close
+  e2e_game.py whole-game --target ... --game first|pass  complete games with their boxes
+  e2e_game.py parity ...                                 both builds, pixel by pixel
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import board_reader  # noqa: E402
+import expected  # noqa: E402
+import images  # noqa: E402
+from game_driver import CLIENT_SIZE, COMMON_CLIENT, Game, ensure_wine_prefix  # noqa: E402
+from x_session import E2eFailure, Processes, XSession  # noqa: E402
+
+BEFORE_FIRST_FRAME = "/".join(["?" * 8] * 8)
+
+
+def log(message):
+    print(message, flush=True)
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.processes = Processes()
+        with open(args.human_bmp, "rb") as f:
+            human = images.bmp_pixels(f.read())
+        with open(args.computer_bmp, "rb") as f:
+            computer = images.bmp_pixels(f.read())
+        self.reader = board_reader.BoardReader(human, computer)
+        self.opening = expected.opening(args.expected)
+        self.shots = os.path.join(args.work_dir, "shots")
+        self.pass_box_sizes = []
+        self.result_box_sizes = []
+
+    def exe(self, target):
+        return self.args.linux_exe if target == "linux" else self.args.windows_exe
+
+    def start_game(self, target):
+        prefix = None
+        if target == "windows":
+            prefix = os.path.join(self.args.work_dir, "wineprefix")
+            took = ensure_wine_prefix(prefix, os.environ)
+            if took:
+                log(f"created the Wine prefix {prefix} in {took:.1f} s")
+        session = XSession(self.processes)
+        game = Game(session, target, self.exe(target), self.reader, self.args.close_helper,
+                    prefix=prefix, shots_dir=self.shots)
+        began = time.monotonic()
+        game.start()
+        log(f"{target}: window {game.window} at {game.origin}, client {game.size[0]} x "
+            f"{game.size[1]}, up after {time.monotonic() - began:.1f} s on {session.display}")
+        if tuple(game.size) != CLIENT_SIZE[target]:
+            raise E2eFailure(f"{target}: client area {game.size}, want {CLIENT_SIZE[target]} "
+                             f"for an outer 800 x 480 window")
+        return game
+
+    def wait_opening(self, game):
+        return game.wait_board(self.opening, {BEFORE_FIRST_FRAME}, "the opening position")
+
+    def play_step(self, game, step, before):
+        """Clicks the step's square and follows everything the expected program says
+        comes of it. Returns the number of boxes answered."""
+        game.click_square(*step.square)
+        shown = [before, step.pending]
+        boxes = 0
+        if step.reply and not step.passes and not step.result:
+            game.wait_board(step.reply, shown, f"the reply to {step.square}")
+            return 0
+        if step.reply:
+            shown.append(step.reply)
+        for board in step.passes:
+            self.answer_box(game, "the pass notice", step.square)
+            game.wait_board(board, shown, f"the computer's extra move after the pass notice "
+                            f"that followed {step.square}")
+            shown.append(board)
+            boxes += 1
+        if step.result:
+            box = self.answer_box(game, f"the result box ({step.result})", step.square)
+            game.wait_board(step.opening, shown + [step.final],
+                            f"the new game after {step.result}")
+            self.result_box_sizes.append(box[2:])
+            boxes += 1
+        return boxes
+
+    def answer_box(self, game, what, square):
+        box = game.wait_box(f"{what} after the click on {square}")
+        geometry = game.dismiss_box(box)
+        log(f"  {game.target}: {what} after {square}: box {geometry[2]} x {geometry[3]}, "
+            f"closed with Enter")
+        if "pass" in what:
+            self.pass_box_sizes.append(geometry[2:])
+        return geometry
+
+
+def check_score(image, target, counts=None):
+    """Colours and place of the three score texts; equal counts draw the same glyphs."""
+    found = {}
+    for name in board_reader.SCORE_RECTS:
+        try:
+            found[name] = board_reader.read_score_text(image, name)
+        except ValueError as error:
+            raise E2eFailure(f"{target}: {error}") from None
+        (left, top, right, bottom), _ = board_reader.SCORE_RECTS[name]
+        ink_left, ink_top, ink_right, _ = found[name][1]
+        centre = (ink_left + ink_right) / 2
+        if abs(centre - (left + right - 1) / 2) > 6:
+            raise E2eFailure(f"{target}: {name} score text spans x {ink_left}..{ink_right}, "
+                             f"not centred in {left}..{right - 1}")
+        if ink_top > top + (bottom - top) // 2:
+            raise E2eFailure(f"{target}: {name} score text starts at y {ink_top}, "
+                             f"not at the top of {top}..{bottom - 1}")
+    if counts is not None:
+        same = board_reader.same_glyphs(found["human"][0], found["computer"][0])
+        if same != (counts[0] == counts[1]):
+            raise E2eFailure(f"{target}: counts {counts[0]} : {counts[1]} but the two count "
+                             f"texts are {'the same' if same else 'different'} glyphs")
+    return {name: value[1] for name, value in found.items()}
+
+
+def check_background(image, target):
+    """Everything beside the board and outside the score texts is the background."""
+    inside = [board_reader.SCORE_RECTS[n][0] for n in board_reader.SCORE_RECTS]
+    inside.append((25, 25, 426, 426))
+    green = bytes(board_reader.GREEN)
+    for y in range(image.height):
+        row = image.row(y)
+        for x in range(image.width):
+            if row[x * 3:x * 3 + 3] == green:
+                continue
+            if any(l <= x < r and t <= y < b for l, t, r, b in inside):
+                continue
+            raise E2eFailure(f"{target}: client pixel ({x}, {y}) is "
+                             f"{tuple(row[x * 3:x * 3 + 3])}, want the background")
+
+
+def first_moves(run, target):
+    game = run.start_game(target)
+    image = run.wait_opening(game)
+    log(f"{target}: opening position shown: {run.opening}")
+    log(f"{target}: score boxes {check_score(image, target, (2, 2))}")
+    check_background(image, target)
+    game.save(image, "opening")
+
+    steps = expected.first_marked_game(run.args.expected)[:4]
+    if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":
+        raise E2eFailure(f"the expected program does not open with (2, 4) answered by (2, 3)")
+    before = run.opening
+    for number, step in enumerate(steps):
+        run.play_step(game, step, before)
+        image = game.client_image()
+        game.save(image, f"move{number + 1}")
+        check_score(image, target, expected.counts(step.reply))
+        log(f"{target}: click {step.square} answered: {step.reply}")
+        before = step.last_board()
+
+    game.key("Escape")
+    game.wait_board(run.opening, {before}, "the opening position after Escape")
+    log(f"{target}: Escape brought back the opening position")
+    # The new game plays like the first one.
+    run.play_step(game, steps[0], run.opening)
+    log(f"{target}: the new game answers (2, 4) with (2, 3) again")
+
+    code = game.close()
+    if code != 0:
+        raise E2eFailure(f"{target}: the game ended with exit code {code} after its window "
+                         f"was closed, want 0")
+    log(f"{target}: closing the window ended the game with exit code 0")
+
+
+def whole_game(run, target, which):
+    if which == "first":
+        steps = expected.first_marked_game(run.args.expected)
+    else:
+        steps = expected.play(run.args.expected, expected.pass_game_clicks(run.args.expected))
+        if not any(step.passes for step in steps):
+            raise E2eFailure("the searched click sequence has no pass notice")
+    passes = sum(len(step.passes) for step in steps)
+    log(f"{target}: {len(steps)} clicks, {passes} pass notices, result "
+        f"{steps[-1].result}")
+    game = run.start_game(target)
+    run.wait_opening(game)
+    before = run.opening
+    boxes = 0
+    for step in steps:
+        boxes += run.play_step(game, step, before)
+        before = step.last_board()
+    if not steps[-1].result:
+        raise E2eFailure("the expected game has no result")
+    game.save(game.client_image(), f"after-{which}-game")
+    sizes = set(run.pass_box_sizes)
+    if run.pass_box_sizes and run.result_box_sizes:
+        narrow = max(w for w, _ in run.result_box_sizes)
+        if min(w for w, _ in sizes) <= narrow:
+            raise E2eFailure(f"{target}: the pass notice box {sizes} is not wider than the "
+                             f"result box {set(run.result_box_sizes)}, so its text is not "
+                             f"the long notice")
+    log(f"{target}: played {len(steps)} clicks and answered {boxes} boxes; the new game "
+        f"is on the board")
+    code = game.close()
+    if code != 0:
+        raise E2eFailure(f"{target}: exit code {code} after closing, want 0")
+
+
+def parity_positions(run, target, clicks):
+    game = run.start_game(target)
+    shots = {"opening": run.wait_opening(game)}
+    steps = expected.play(run.args.expected, clicks)
+    before = run.opening
+    for number, step in enumerate(steps):
+        run.play_step(game, step, before)
+        before = step.last_board()
+        if number == 0:
+            shots["first-reply"] = game.client_image()
+    shots["mid-game"] = game.client_image()
+    for name, image in shots.items():
+        game.save(image, f"parity-{name}")
+    code = game.close()
+    if code != 0:
+        raise E2eFailure(f"{target}: exit code {code} after closing, want 0")
+    boards = {"opening": run.opening, "first-reply": steps[0].reply, "mid-game": before}
+    return shots, boards
+
+
+def compare(name, linux, windows, board):
+    """Pixels of both pictures outside the score rectangles. Differences inside the
+    box of a legal-move circle are the circle's curve; anything else is a fault."""
+    scores = [board_reader.SCORE_RECTS[n][0] for n in board_reader.SCORE_RECTS]
+    marks = []
+    for index, cell in enumerate(board.replace("/", "")):
+        if cell == "+":
+            marks.append(board_reader.mark_box(index // 8, index % 8))
+    compared = curve = 0
+    others = []
+    width, height = COMMON_CLIENT
+    for y in range(height):
+        a = linux.row(y)
+        b = windows.row(y)
+        for x in range(width):
+            if any(l <= x < r and t <= y < bt for l, t, r, bt in scores):
+                continue
+            compared += 1
+            pa = a[x * 3:x * 3 + 3]
+            pb = b[x * 3:x * 3 + 3]
+            if pa == pb:
+                continue
+            if any(l <= x < r and t <= y < bt for l, t, r, bt in marks):
+                curve += 1
+            else:
+                others.append((x, y, tuple(pa), tuple(pb)))
+    return compared, curve, others
+
+
+def parity(run):
+    clicks = [step.square for step in expected.first_marked_game(run.args.expected)[:6]]
+    linux, boards = parity_positions(run, "linux", clicks)
+    windows, _ = parity_positions(run, "windows", clicks)
+    faults = []
+    for name in linux:
+        compared, curve, others = compare(name, linux[name], windows[name], boards[name])
+        log(f"parity {name}: {compared} pixels compared, {curve} differ on circle curves, "
+            f"{len(others)} differ elsewhere")
+        for x, y, pa, pb in others[:20]:
+            log(f"  ({x}, {y}): linux {pa}, windows {pb}")
+        if others:
+            faults.append(name)
+        counts = expected.counts(boards[name])
+        for target, image in (("linux", linux[name]), ("windows", windows[name])):
+            log(f"  {target} score ink boxes: {check_score(image, target, counts)}")
+    if faults:
+        raise E2eFailure(f"the builds draw different pixels outside the circles and the "
+                         f"score in: {', '.join(faults)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("command", choices=["first-moves", "whole-game", "parity"])
+    parser.add_argument("--target", choices=["linux", "windows"], default="linux")
+    parser.add_argument("--game", choices=["first", "pass"], default="first")
+    parser.add_argument("--linux-exe", required=True)
+    parser.add_argument("--windows-exe", required=True)
+    parser.add_argument("--expected", required=True, help="the e2e_expected program")
+    parser.add_argument("--close-helper", required=True, help="the e2e_x11_close program")
+    parser.add_argument("--human-bmp", required=True)
+    parser.add_argument("--computer-bmp", required=True)
+    parser.add_argument("--work-dir", required=True, help="screenshots and the Wine prefix")
+    args = parser.parse_args()
+
+    began = time.monotonic()
+    run = Run(args)
+    try:
+        if args.command == "first-moves":
+            first_moves(run, args.target)
+        elif args.command == "whole-game":
+            whole_game(run, args.target, args.game)
+        else:
+            parity(run)
+    except E2eFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr, flush=True)
+        return 1
+    finally:
+        run.processes.stop_all()
+    log(f"passed in {time.monotonic() - began:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,197 @@
+"""Starts one build of the game on an XSession and drives it like a player.
+
+target "linux" runs the native binary (the layer's SDL2 window); target
+"windows" runs the .exe under Wine in a private prefix.
+"""
+
+import fcntl
+import os
+import subprocess
+import time
+
+import board_reader
+from x_session import E2eFailure, wait_for
+
+WINDOW_NAME = "^Nekoflip$"
+# Client sizes of an outer 800 x 480 window: the layer matches Windows 10's
+# frame; Wine without a window manager uses thinner frame metrics.
+CLIENT_SIZE = {"linux": (784, 441), "windows": (792, 453)}
+# The part of the client area both builds have.
+COMMON_CLIENT = (784, 441)
+
+STEP_TIMEOUT = 15.0
+
+
+def wine_env(prefix):
+    return {
+        "WINEPREFIX": prefix,
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        "WINEDEBUG": "-all",
+        "WINEARCH": "win64",
+    }
+
+
+def ensure_wine_prefix(prefix, env):
+    """Creates the prefix once; later runs (and parallel ones) reuse it."""
+    os.makedirs(os.path.dirname(prefix), exist_ok=True)
+    with open(prefix + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(prefix, "system.reg")):
+            return 0.0
+        began = time.monotonic()
+        full = dict(env, **wine_env(prefix))
+        boot = subprocess.run(["wineboot", "-i"], env=full, capture_output=True, text=True,
+                              timeout=300)
+        subprocess.run(["wineserver", "-w"], env=full, timeout=300)
+        if boot.returncode != 0 or not os.path.exists(os.path.join(prefix, "system.reg")):
+            raise E2eFailure(f"wineboot -i failed ({boot.returncode}): {boot.stderr.strip()}")
+        return time.monotonic() - began
+
+
+class Game:
+    def __init__(self, session, target, exe, reader, close_helper, prefix=None, shots_dir=None):
+        if not os.path.isfile(exe):
+            raise E2eFailure(f"the {target} game {exe} does not exist; build it first "
+                             f"({'cmake --build --preset windows' if target == 'windows' else 'cmake --build'})")
+        self.session = session
+        self.target = target
+        self.exe = exe
+        self.reader = reader
+        self.close_helper = close_helper
+        self.prefix = prefix
+        self.shots_dir = shots_dir
+        self.process = None
+        self.window = None
+        self.origin = None
+        self.size = None
+        self.env = dict(session.env)
+        if target == "windows":
+            self.env.update(wine_env(prefix))
+
+    # Start and stop -------------------------------------------------------
+
+    def start(self):
+        argv = [self.exe] if self.target == "linux" else ["wine", self.exe]
+        self.process = self.session.processes.start(
+            argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if self.target == "windows":
+            self.session.processes.add_cleanup(self._stop_wineserver)
+
+        def window_up():
+            self._check_running()
+            windows = self.session.visible_windows(WINDOW_NAME)
+            return windows[0] if len(windows) == 1 else None
+
+        self.window = wait_for("the window titled Nekoflip", window_up, 60)
+        x, y, width, height = self.session.window_geometry(self.window)
+        self.origin = (x, y)
+        self.size = (width, height)
+        # Focus follows the pointer without a window manager; give keys a home.
+        self.session.focus(self.window)
+
+    def _stop_wineserver(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _check_running(self):
+        if self.process.poll() is not None:
+            error = self.process.stderr.read().decode(errors="replace").strip()
+            raise E2eFailure(f"the game ended with code {self.process.returncode} "
+                             f"while it should run{': ' + error if error else ''}")
+
+    def close(self, helper_timeout=30):
+        """Asks the window to close as a window manager would; returns the exit code."""
+        self.session.run([self.close_helper, str(self.window)])
+        try:
+            code = self.process.wait(helper_timeout)
+        except subprocess.TimeoutExpired:
+            raise E2eFailure(f"the game still runs {helper_timeout} s after its window "
+                             f"was asked to close") from None
+        return code
+
+    # Pictures -------------------------------------------------------------
+
+    def client_image(self, screen=None):
+        screen = screen or self.session.screenshot()
+        x, y = self.origin
+        width, height = COMMON_CLIENT
+        return screen.crop(x, y, width, height)
+
+    def save(self, image, name):
+        if self.shots_dir:
+            os.makedirs(self.shots_dir, exist_ok=True)
+            path = os.path.join(self.shots_dir, f"{self.target}-{name}.png")
+            image.write_png(path)
+            return path
+        return None
+
+    def boxes(self):
+        return [w for w in self.session.visible_windows(WINDOW_NAME) if w != self.window]
+
+    def read_board(self):
+        self._check_running()
+        return self.reader.board(self.client_image())
+
+    def wait_board(self, want, allowed, what, timeout=STEP_TIMEOUT):
+        """Waits until the board shows `want`; every board seen on the way must be
+        one of `allowed` (or `want`). Returns the client image that showed it."""
+        seen = []
+        permitted = set(allowed) | {want}
+
+        def shows_want():
+            self._check_running()
+            if self.boxes():
+                raise E2eFailure(f"a message box opened while waiting for {what}")
+            image = self.client_image()
+            board = self.reader.board(image)
+            if board not in permitted:
+                self.save(image, "unexpected")
+                raise E2eFailure(f"while waiting for {what} the window showed\n  {board}\n"
+                                 f"which is none of\n  " + "\n  ".join(sorted(permitted)))
+            if not seen or seen[-1] != board:
+                seen.append(board)
+            return image if board == want else None
+
+        try:
+            return wait_for(what, shows_want, timeout)
+        except E2eFailure as failure:
+            if "timed out" in str(failure):
+                raise E2eFailure(f"{failure}\n  want {want}\n  seen " +
+                                 "\n       ".join(seen)) from None
+            raise
+
+    # Input ----------------------------------------------------------------
+
+    def click_client(self, x, y):
+        self.session.click(self.origin[0] + x, self.origin[1] + y)
+
+    def click_square(self, row, column):
+        x0, y0 = board_reader.square_origin(row, column)
+        self.click_client(x0 + 25, y0 + 25)
+
+    def key(self, name):
+        self.session.focus(self.window)
+        self.session.key(name)
+
+    def wait_box(self, what):
+        def one_box():
+            self._check_running()
+            boxes = self.boxes()
+            return boxes[0] if len(boxes) == 1 else None
+
+        return wait_for(what, one_box, STEP_TIMEOUT)
+
+    def dismiss_box(self, box):
+        """Enter on the box, which takes the keyboard focus; waits until it is gone."""
+        geometry = self.session.window_geometry(box)
+        for attempt in range(3):
+            self.session.focus(box)
+            self.session.key("Return")
+            try:
+                wait_for("the message box to close after Enter",
+                         lambda: box not in self.boxes(), 5)
+                return geometry
+            except E2eFailure:
+                if attempt == 2:
+                    raise
+        return geometry

@@ -1,0 +1,147 @@
+"""A private X display (Xvfb) with screenshots, pointer and keyboard input.
+
+Every process started here is remembered by its id and stopped at exit.
+"""
+
+import atexit
+import os
+import select
+import signal
+import subprocess
+import time
+
+import images
+
+
+class E2eFailure(Exception):
+    """A check of the end-to-end run failed; the message says which."""
+
+
+def wait_for(what, predicate, timeout, interval=0.05):
+    """Polls predicate() until it returns a true value, which is returned.
+
+    Raises E2eFailure naming `what` when `timeout` seconds pass first.
+    """
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise E2eFailure(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Processes:
+    """Child processes, each stopped by its own id when the run ends."""
+
+    def __init__(self):
+        self._children = []
+        self._cleanups = []
+        atexit.register(self.stop_all)
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(sig, self._on_signal)
+
+    def _on_signal(self, signum, _frame):
+        self.stop_all()
+        raise SystemExit(128 + signum)
+
+    def start(self, argv, **kwargs):
+        child = subprocess.Popen(argv, **kwargs)
+        self._children.append(child)
+        return child
+
+    def add_cleanup(self, action):
+        """Runs action() at exit, before the children are stopped (last added first)."""
+        self._cleanups.append(action)
+
+    def stop(self, child, grace=3.0):
+        if child.poll() is None:
+            child.terminate()
+            try:
+                child.wait(grace)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        if child in self._children:
+            self._children.remove(child)
+
+    def stop_all(self):
+        while self._cleanups:
+            action = self._cleanups.pop()
+            try:
+                action()
+            except Exception as error:  # keep stopping the rest
+                print(f"clean-up failed: {error}")
+        for child in reversed(list(self._children)):
+            self.stop(child)
+
+
+class XSession:
+    """One fresh Xvfb server and the tools that work on it."""
+
+    def __init__(self, processes, width=1280, height=1024):
+        self.processes = processes
+        read_end, write_end = os.pipe()
+        self.server = processes.start(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                raise E2eFailure("Xvfb did not report its display number within 20 s")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise E2eFailure(f"Xvfb ended (code {self.server.poll()}) before it was ready")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def run(self, argv, check=True):
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise E2eFailure(f"{' '.join(argv)} failed ({result.returncode}): "
+                             f"{result.stderr.strip()}")
+        return result.stdout
+
+    def visible_windows(self, name):
+        """Ids of the mapped windows whose name matches the regular expression."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                                env=self.env, capture_output=True, text=True, timeout=30)
+        return [int(line) for line in result.stdout.split()]
+
+    def window_geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        fields = {}
+        for line in self.run(["xwininfo", "-id", str(window)]).splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        try:
+            return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                    int(fields["Width"]), int(fields["Height"]))
+        except KeyError as error:
+            raise E2eFailure(f"xwininfo gave no {error} for window {window}") from None
+
+    def screenshot(self):
+        """The whole screen as an images.Image."""
+        result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                                capture_output=True, timeout=30)
+        if result.returncode != 0:
+            raise E2eFailure(f"import failed: {result.stderr.decode().strip()}")
+        return images.parse_ppm(result.stdout)
+
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.run(["xdotool", "click", "1"])
+
+    def focus(self, window):
+        self.run(["xdotool", "windowfocus", str(window)], check=False)
+
+    def key(self, name):
+        self.run(["xdotool", "key", name])
