@@ -1,6 +1,8 @@
 // BitBlt with SRCCOPY: a plain copy clipped to the source and the destination.
 #include "canvas.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +39,10 @@ const BlitCase kCases[] = {
     {"empty", 3, 3, 0, 5, 0, 0},
 };
 
+void PrintTo(const BlitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BitBltCase : public testing::TestWithParam<BlitCase> {};
 
 TEST_P(BitBltCase, CopiesOnlyWhereBothSurfacesHavePixels) {
@@ -57,7 +63,8 @@ TEST_P(BitBltCase, CopiesOnlyWhereBothSurfacesHavePixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clipping, BitBltCase, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Clipping, BitBltCase, testing::ValuesIn(kCases),
+                         [](const auto& row) { return CaseName(row.param.name); });
 
 TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
     Canvas canvas(10, 10, kGround);

@@ -2,6 +2,8 @@
 // which must be refused without reading past the bytes given.
 #include "resources/bmp_decode.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,6 +59,10 @@ struct FormatCase {
     bool topDown;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height << "x" << c.bits << (c.topDown ? " top-down" : "");
+}
+
 class BmpFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(BmpFormat, ReadsEveryPixelTopDown) {
@@ -79,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, BmpFormat,
                          testing::Values(FormatCase{1, 1, 24, false}, FormatCase{2, 3, 24, false},
                                          FormatCase{3, 2, 24, false}, FormatCase{5, 4, 24, true},
                                          FormatCase{3, 3, 32, false}, FormatCase{4, 2, 32, true},
-                                         FormatCase{50, 50, 24, false}));
+                                         FormatCase{50, 50, 24, false}),
+                         [](const auto& row) {
+                             const FormatCase& c = row.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                                    std::to_string(c.bits) + (c.topDown ? "TopDown" : "");
+                         });
 
 struct Corruption {
     const char* name;
@@ -115,6 +126,10 @@ const Corruption kCorruptions[] = {
     {"width one too many", [](Bytes& b) { Put32(b, 18, 5); }},
 };
 
+void PrintTo(const Corruption& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BmpCorrupted : public testing::TestWithParam<Corruption> {};
 
 TEST_P(BmpCorrupted, IsRefused) {
@@ -124,7 +139,8 @@ TEST_P(BmpCorrupted, IsRefused) {
     EXPECT_FALSE(DecodeBmp(file.data(), file.size()).has_value()) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, BmpCorrupted, testing::ValuesIn(kCorruptions));
+INSTANTIATE_TEST_SUITE_P(Headers, BmpCorrupted, testing::ValuesIn(kCorruptions),
+                         [](const auto& row) { return CaseName(row.param.name); });
 
 TEST(BmpDecode, EveryTruncationIsRefused) {
     const Bytes file = MakeBmp(3, 3, 24, false);

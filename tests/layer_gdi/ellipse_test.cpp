@@ -229,6 +229,10 @@ std::string Framed(const std::string& box, int width, int margin) {
 const std::array<std::pair<COLORREF, char>, 3> kLegend{
     {{kGround, '.'}, {RGB(0, 0, 0), '#'}, {kFill, 'o'}}};
 
+void PrintTo(const Measured& m, std::ostream* out) {
+    *out << m.width << "x" << m.height;
+}
+
 class WineEllipse : public testing::TestWithParam<Measured> {};
 
 TEST_P(WineEllipse, MatchesMeasuredPixels) {

@@ -2,6 +2,8 @@
 // passed rather than the selected one.
 #include "canvas.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +30,10 @@ const FillCase kCases[] = {
     {"entirely outside", {20, 2, 30, 8}, {0, 0, 0, 0}},
 };
 
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FillRectCase : public testing::TestWithParam<FillCase> {};
 
 TEST_P(FillRectCase, PaintsExactlyTheHalfOpenRectangle) {
@@ -46,7 +52,8 @@ TEST_P(FillRectCase, PaintsExactlyTheHalfOpenRectangle) {
     DeleteObject(brush);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rects, FillRectCase, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Rects, FillRectCase, testing::ValuesIn(kCases),
+                         [](const auto& row) { return CaseName(row.param.name); });
 
 TEST(FillRect, UsesTheBrushPassedNotTheSelectedOne) {
     Canvas canvas(8, 8, kGround);

@@ -2,6 +2,8 @@
 // becomes the current position.
 #include "canvas.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +39,10 @@ std::set<std::pair<int, int>> DrawnPixels(const Canvas& canvas) {
     return drawn;
 }
 
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LineToCase : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineToCase, DrawsUpToButNotIncludingTheEnd) {
@@ -68,7 +74,8 @@ TEST_P(LineToCase, DrawsUpToButNotIncludingTheEnd) {
     EXPECT_EQ(now.y, c.to.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineToCase, testing::ValuesIn(kLines));
+INSTANTIATE_TEST_SUITE_P(Lines, LineToCase, testing::ValuesIn(kLines),
+                         [](const auto& row) { return CaseName(row.param.name); });
 
 TEST(LineTo, GridOfTheGameClosesOnlyWhereLinesCross) {
     // Nine vertical then nine horizontal lines: the end pixel (x, 425) of a

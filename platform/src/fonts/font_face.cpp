@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace w32layer::fonts {
 
@@ -30,7 +31,16 @@ struct MatchedFile {
 };
 
 bool Match(const FontRequest& request, MatchedFile& out) {
-    if (FcInit() == FcFalse) {
+    // fontconfig's configuration is loaded once and given back at exit, so
+    // leak checkers see nothing left behind.
+    static const bool ready = [] {
+        if (FcInit() == FcFalse) {
+            return false;
+        }
+        std::atexit(FcFini);
+        return true;
+    }();
+    if (!ready) {
         return false;
     }
     FcPattern* pattern = FcPatternCreate();

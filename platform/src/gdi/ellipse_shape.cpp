@@ -48,7 +48,16 @@ EllipseShape::EllipseShape(int width, int height)
     : width_(width),
       height_(height),
       // Wine draws nothing for a 1 x 1 box.
-      empty_(width <= 0 || height <= 0 || (width == 1 && height == 1)) {}
+      empty_(width <= 0 || height <= 0 || (width == 1 && height == 1)) {
+    if (empty_) {
+        return;
+    }
+    const long long a2 = width_ - 1;
+    first_.resize(static_cast<std::size_t>((height_ + 1) / 2));
+    for (std::size_t row = 0; row < first_.size(); ++row) {
+        first_[row] = static_cast<int>((a2 - HalfSpan2(static_cast<int>(row))) / 2);
+    }
+}
 
 long long EllipseShape::HalfSpan2(int row) const {
     const long long a2 = width_ - 1;
@@ -75,10 +84,9 @@ long long EllipseShape::HalfSpan2(int row) const {
 }
 
 void EllipseShape::Row(int row, int& first, int& last) const {
-    const long long a2 = width_ - 1;
-    const long long half2 = HalfSpan2(row);
-    first = static_cast<int>((a2 - half2) / 2);
-    last = static_cast<int>((a2 + half2) / 2);
+    const int upper = row < height_ - 1 - row ? row : height_ - 1 - row;
+    first = first_[static_cast<std::size_t>(upper)];
+    last = width_ - 1 - first;
 }
 
 }  // namespace w32layer::gdi

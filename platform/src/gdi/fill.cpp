@@ -84,7 +84,12 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (!surface || width > (1 << 24) || height > (1 << 24)) {
         return TRUE;
     }
-    const EllipseShape shape(static_cast<int>(width), static_cast<int>(height));
+    // The game draws many marks of one size in a frame: keep the last figure.
+    static EllipseShape cached(0, 0);
+    if (cached.Width() != width || cached.Height() != height) {
+        cached = EllipseShape(static_cast<int>(width), static_cast<int>(height));
+    }
+    const EllipseShape& shape = cached;
     if (shape.Empty()) {
         return TRUE;
     }

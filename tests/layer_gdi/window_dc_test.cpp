@@ -1,0 +1,111 @@
+// Window DCs on the headless backend: drawing lands in the client area, is
+// clipped to it, and ReleaseDC presents it.
+#include <windows.h>
+#include <win32_layer/gdi_stats.h>
+#include <win32_layer/headless.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace headless = w32layer::headless;
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class WindowDc : public testing::Test {
+  protected:
+    void SetUp() override {
+        headless::Reset();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = headless::Instance();
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        wc.lpszClassName = L"GdiWindowTest";
+        RegisterClassExW(&wc);
+        // The game's window: 800 x 480 outside, 784 x 441 inside.
+        hwnd_ = CreateWindowExW(0, L"GdiWindowTest", L"GdiWindowTest",
+                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 800, 480, nullptr, nullptr,
+                                headless::Instance(), nullptr);
+        ASSERT_NE(hwnd_, nullptr);
+        ShowWindow(hwnd_, SW_SHOW);
+        UpdateWindow(hwnd_);
+    }
+    void TearDown() override {
+        DestroyWindow(hwnd_);
+        UnregisterClassW(L"GdiWindowTest", headless::Instance());
+    }
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(WindowDc, PresentOfAnOversizedBackBufferIsClippedToTheClientArea) {
+    const auto before = w32layer::LiveGdiObjects();
+    HDC window = GetDC(hwnd_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(w32layer::LiveGdiObjects().windowDCs, before.windowDCs + 1);
+
+    HDC back = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, 800, 480);
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 32);  // the window's colour format, not monochrome
+    SelectObject(back, bitmap);
+    // A picture that tells each pixel's place.
+    for (int y = 0; y < 480; y += 1) {
+        for (int x = 0; x < 800; x += 1) {
+            SetPixel(back, x, y, RGB(x & 0xFF, y & 0xFF, (x >> 8) | ((y >> 8) << 4)));
+        }
+    }
+    const int presents = headless::PresentCount();
+    EXPECT_TRUE(BitBlt(window, 0, 0, 800, 480, back, 0, 0, SRCCOPY));
+    DeleteDC(back);
+    DeleteObject(bitmap);
+    EXPECT_EQ(ReleaseDC(hwnd_, window), 1);
+    EXPECT_EQ(headless::PresentCount(), presents + 1);
+
+    const headless::Frame& frame = headless::LastFrame();
+    ASSERT_EQ(frame.width, 784);
+    ASSERT_EQ(frame.height, 441);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            ASSERT_EQ(frame.Color(x, y), RGB(x & 0xFF, y & 0xFF, (x >> 8) | ((y >> 8) << 4)))
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(w32layer::LiveGdiObjects(), before);
+}
+
+TEST_F(WindowDc, DrawsInClientCoordinatesAndKeepsDefaults) {
+    HDC window = GetDC(hwnd_);
+    EXPECT_EQ(GetBkMode(window), OPAQUE);
+    EXPECT_EQ(GetCurrentObject(window, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+    RECT rect{770, 430, 900, 900};  // runs off the right and bottom edges
+    FillRect(window, &rect, green);
+    MoveToEx(window, 0, 5, nullptr);
+    LineTo(window, 10, 5);
+    EXPECT_EQ(GetPixel(window, 783, 440), RGB(0, 128, 0));
+    EXPECT_EQ(GetPixel(window, 784, 440), CLR_INVALID);
+    EXPECT_EQ(GetPixel(window, 769, 440), RGB(128, 128, 128));  // class background
+    EXPECT_EQ(GetPixel(window, 9, 5), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(window, 10, 5), RGB(128, 128, 128));
+    // A window DC holds no bitmap.
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    EXPECT_EQ(SelectObject(window, bitmap), nullptr);
+    EXPECT_EQ(ReleaseDC(hwnd_, window), 1);
+    EXPECT_EQ(ReleaseDC(hwnd_, window), 0);
+    EXPECT_EQ(headless::LastFrame().Color(783, 440), RGB(0, 128, 0));
+    DeleteObject(bitmap);
+    DeleteObject(green);
+}
+
+TEST_F(WindowDc, ADestroyedWindowGivesNoDc) {
+    HWND gone = hwnd_;
+    DestroyWindow(gone);
+    EXPECT_EQ(GetDC(gone), nullptr);
+}
+
+}  // namespace
