@@ -124,7 +124,14 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     create.dwExStyle = exStyle;
     auto create_param = reinterpret_cast<LPARAM>(&create);
     if (CallProcedure(hwnd, WM_NCCREATE, 0, create_param) == 0) {
-        DestroyWindow(hwnd);
+        // Refused before it existed: only WM_NCDESTROY follows.
+        if (auto refused = LookUpWindow(hwnd)) {
+            refused->destroying = true;
+            backend->destroyWindow(hwnd);
+            CallProcedure(hwnd, WM_NCDESTROY, 0, 0);
+            State().windows.erase(hwnd);
+            std::erase(State().creationOrder, hwnd);
+        }
         return nullptr;
     }
     if (LookUpWindow(hwnd) == nullptr || CallProcedure(hwnd, WM_CREATE, 0, create_param) == -1) {
