@@ -54,6 +54,12 @@ TEST(LoadBitmapW, UnknownNamesAndOtherResourceKindsGiveNull) {
     EXPECT_EQ(LoadBitmapW(nullptr, nullptr), nullptr);
 }
 
+TEST(LoadBitmapW, ABrokenEmbeddedFileGivesNull) {
+    const auto before = w32layer::LiveGdiObjects();
+    EXPECT_EQ(LoadBitmapW(nullptr, L"truncated"), nullptr);
+    EXPECT_EQ(w32layer::LiveGdiObjects(), before);
+}
+
 TEST(LoadBitmapW, ResourceBitmapsAreCountedApartFromCreatedOnes) {
     const auto before = w32layer::LiveGdiObjects();
     HBITMAP bitmap = LoadBitmapW(nullptr, L"tiny");
