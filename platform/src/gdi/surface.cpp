@@ -3,6 +3,7 @@
 #include "shared/window_pixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace w32layer::gdi {
 
@@ -52,8 +53,17 @@ void FillSpan(const Surface& surface, int x0, int x1, int y, std::uint32_t pixel
 void FillBox(const Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, surface.height);
-    for (int y = y0; y < y1; ++y) {
-        FillSpan(surface, x0, x1, y, pixel);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, surface.width);
+    if (y0 >= y1 || x0 >= x1) {
+        return;
+    }
+    // One row filled, the others copied from it: memcpy is the fastest store loop at hand.
+    FillSpan(surface, x0, x1, y0, pixel);
+    const std::uint32_t* first = &surface.At(x0, y0);
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+    for (int y = y0 + 1; y < y1; ++y) {
+        std::memcpy(&surface.At(x0, y), first, bytes);
     }
 }
 
