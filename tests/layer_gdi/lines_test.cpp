@@ -108,6 +108,13 @@ TEST(LineTo, ClipsToTheSurfaceAndUsesTheSelectedPen) {
     for (int x = 0; x < 10; ++x) {
         EXPECT_EQ(canvas.At(x, 4), RGB(255, 255, 255)) << x;
     }
+    // Far-off ends, as far as 32-bit coordinates go.
+    MoveToEx(canvas.dc(), 2, 2000000000, nullptr);
+    LineTo(canvas.dc(), 2, -2000000000);
+    for (int y = 0; y < 10; ++y) {
+        EXPECT_EQ(canvas.At(2, y), RGB(255, 255, 255)) << y;
+    }
+    EXPECT_EQ(canvas.At(1, 0), kGround);
     SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
     MoveToEx(canvas.dc(), 0, 7, nullptr);
     LineTo(canvas.dc(), 9, 7);

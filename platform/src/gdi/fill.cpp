@@ -20,6 +20,9 @@ void Normalise(int& left, int& top, int& right, int& bottom) {
     }
 }
 
+// Larger figures are not drawn: their row table would be out of all proportion.
+constexpr long long kMaxEllipseSide = 1 << 16;
+
 }  // namespace
 
 int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
@@ -81,7 +84,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     const long long width = static_cast<long long>(right) - left;
     const long long height = static_cast<long long>(bottom) - top;
     Surface surface = SurfaceOf(*dc);
-    if (!surface || width > (1 << 24) || height > (1 << 24)) {
+    if (!surface || width > kMaxEllipseSide || height > kMaxEllipseSide) {
         return TRUE;
     }
     // The game draws many marks of one size in a frame: keep the last figure.

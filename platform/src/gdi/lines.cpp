@@ -2,6 +2,7 @@
 // not including, the end point, which becomes the current position.
 #include "gdi/surface.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace w32layer::gdi;
@@ -36,6 +37,23 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
         return TRUE;
     }
     const std::uint32_t pixel = PixelFor(surface, dc->pen->color);
+    // Horizontal and vertical lines, the grid's: the same pixels, clipped first.
+    if (from.y == y || from.x == x) {
+        if (from.y == y) {
+            const long long first = from.x < x ? from.x : static_cast<long long>(x) + 1;
+            const long long last = from.x < x ? static_cast<long long>(x) - 1 : from.x;
+            FillSpan(surface, static_cast<int>(std::max(first, -1LL)),
+                     static_cast<int>(std::min(last + 1, static_cast<long long>(surface.width))), y,
+                     pixel);
+        } else {
+            const long long first = from.y < y ? from.y : static_cast<long long>(y) + 1;
+            const long long last = from.y < y ? static_cast<long long>(y) - 1 : from.y;
+            FillBox(surface, x, static_cast<int>(std::max(first, -1LL)), x + 1,
+                    static_cast<int>(std::min(last + 1, static_cast<long long>(surface.height))),
+                    pixel);
+        }
+        return TRUE;
+    }
     // Bresenham over 64-bit differences, so far-off points cannot overflow.
     long long cx = from.x, cy = from.y;
     const long long dx = std::llabs(static_cast<long long>(x) - cx);

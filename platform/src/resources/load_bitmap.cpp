@@ -17,7 +17,7 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE /*instance*/, LPCWSTR name) {
     } else {
         for (const WCHAR* c = name; *c != 0; ++c) {
             // Resource names from a script are plain ASCII; anything else cannot match.
-            if (*c < 0 || *c > 0x7F) {
+            if (static_cast<std::uint32_t>(*c) > 0x7F) {
                 return nullptr;
             }
             key.push_back(static_cast<char>(*c));
