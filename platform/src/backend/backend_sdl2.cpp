@@ -38,10 +38,12 @@ struct SdlWindow {
     int textureHeight = 0;
     std::vector<std::uint32_t> shown;  // what the texture holds
     bool hasShown = false;
+    HWND owner = nullptr;
 };
 
 std::map<HWND, SdlWindow> g_windows;
 std::map<Uint32, HWND> g_byId;
+HWND g_keyboardFocus = nullptr;
 
 HWND WindowOf(Uint32 id) {
     auto found = g_byId.find(id);
@@ -107,6 +109,17 @@ void DestroyWindowFor(HWND hwnd) {
         return;
     }
     SdlWindow& sdl = found->second;
+    // As on Windows, the owner of a closing box becomes the active window again.
+    auto owner = g_windows.find(sdl.owner);
+    if (owner != g_windows.end()) {
+        SDL_RaiseWindow(owner->second.window);
+        // Without a window manager nobody else hands the keyboard back.
+        SDL_SetWindowInputFocus(owner->second.window);
+        g_keyboardFocus = sdl.owner;
+    }
+    if (g_keyboardFocus == hwnd) {
+        g_keyboardFocus = nullptr;
+    }
     g_byId.erase(SDL_GetWindowID(sdl.window));
     if (sdl.texture != nullptr) {
         SDL_DestroyTexture(sdl.texture);
@@ -153,6 +166,7 @@ bool CreateWindowFor(HWND hwnd, const WindowSpec& spec) {
     SdlWindow sdl;
     sdl.window = window;
     sdl.renderer = renderer;
+    sdl.owner = spec.centreOn;
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
     return true;
@@ -323,6 +337,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             core::ClientResized(hwnd, event.data1, event.data2);
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g_keyboardFocus = hwnd;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             core::WindowMinimized(hwnd, true);
             break;
@@ -385,7 +402,11 @@ void PumpEvents() {
                     break;
                 }
                 bool down = event.type == SDL_KEYDOWN;
-                core::QueueInput(WindowOf(event.key.windowID), down ? WM_KEYDOWN : WM_KEYUP, key,
+                HWND target = WindowOf(event.key.windowID);
+                if (target == nullptr) {
+                    target = g_keyboardFocus;  // SDL knows no focus window; keep the last one
+                }
+                core::QueueInput(target, down ? WM_KEYDOWN : WM_KEYUP, key,
                                  core::KeyLParam(key, !down || event.key.repeat != 0, !down));
                 break;
             }

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The layer's sample program in a real SDL2 window under Xvfb.
+
+Checks that the window shows exactly the pixels the headless backend gives,
+that a click reaches the program, that a message box opens as a second window
+which takes the keyboard while its owner takes no clicks, and that Escape ends
+the program with exit code 0.
+
+usage: sdl2_window_e2e.py <sample program> <work directory>
+"""
+import os
+import subprocess
+import sys
+import time
+
+SAMPLE, WORK = sys.argv[1], sys.argv[2]
+DEADLINE = 20.0  # seconds to wait for anything the window system must do
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        xvfb.kill()
+        fail("Xvfb gave no display number")
+    return xvfb, ":" + number.decode().strip()
+
+
+def run(env, *args):
+    return subprocess.run(list(args), env=env, capture_output=True, text=True)
+
+
+def wait_for(what, probe):
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        result = probe()
+        if result:
+            return result
+        time.sleep(0.1)
+    fail("gave up waiting for " + what)
+
+
+def find_window(env, name):
+    found = run(env, "xdotool", "search", "--name", "^" + name + "$")
+    ids = found.stdout.split()
+    return ids[0] if ids else None
+
+
+def screenshot(env, window, path):
+    if run(env, "import", "-window", window, path).returncode != 0:
+        return None
+    return path
+
+
+def pixel(path, x, y):
+    at = "p{%d,%d}" % (x, y)
+    spec = ",".join("%[fx:int(255*" + at + "." + c + "+0.5)]" for c in "rgb")
+    out = subprocess.run(["convert", path, "-format", spec, "info:"],
+                         capture_output=True, text=True)
+    return tuple(int(v) for v in out.stdout.strip().split(","))
+
+
+def differing_pixels(a, b):
+    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
+                         capture_output=True, text=True)
+    try:
+        return int(float(out.stderr.split()[0]))
+    except (ValueError, IndexError):
+        return -1  # sizes differ
+
+
+def main():
+    os.makedirs(WORK, exist_ok=True)
+    headless = os.path.join(WORK, "sample_headless.ppm")
+    env = dict(os.environ, WIN32_LAYER_BACKEND="headless", SAMPLE_DUMP=headless)
+    if subprocess.run([SAMPLE], env=env).returncode != 0 or not os.path.exists(headless):
+        fail("the headless run wrote no picture")
+
+    xvfb, display = start_xvfb()
+    program = None
+    try:
+        env = dict(os.environ, DISPLAY=display)
+        env.pop("WIN32_LAYER_BACKEND", None)
+        env.pop("SAMPLE_DUMP", None)
+        program = subprocess.Popen([SAMPLE], env=env)
+        window = wait_for("the sample window", lambda: find_window(env, "Layer sample"))
+
+        # The same pixels as headless, once the first frame is up.
+        shot = os.path.join(WORK, "sample_sdl2.png")
+        wait_for("the window to match the headless picture",
+                 lambda: screenshot(env, window, shot) and differing_pixels(shot, headless) == 0)
+        print("window matches the headless picture pixel for pixel")
+
+        # A click on the square turns it red.
+        run(env, "xdotool", "mousemove", "--window", window, "30", "30", "click", "1")
+        wait_for("the clicked square to turn red",
+                 lambda: screenshot(env, window, shot) and pixel(shot, 30, 30) == (255, 0, 0))
+
+        # M opens the box; while it is open a click on the owner is dropped.
+        run(env, "xdotool", "key", "m")
+        box = wait_for("the message box", lambda: find_window(env, "Sample box"))
+        box_shot = os.path.join(WORK, "sample_box.png")
+        wait_for("the box to be drawn", lambda: screenshot(env, box, box_shot) and
+                 pixel(box_shot, 5, 5) == (255, 255, 255))
+        run(env, "xdotool", "mousemove", "--window", window, "30", "30", "click", "1")
+        geometry = run(env, "xdotool", "getwindowgeometry", "--shell", box).stdout
+        values = dict(line.split("=") for line in geometry.split())
+        run(env, "xdotool", "mousemove", str(int(values["X"]) + int(values["WIDTH"]) // 2),
+            str(int(values["Y"]) + 10), "key", "Return")
+        wait_for("the box to close", lambda: find_window(env, "Sample box") is None)
+        time.sleep(0.3)  # let a wrongly delivered click show, if there was one
+        screenshot(env, window, shot)
+        if pixel(shot, 30, 30) != (255, 0, 0):
+            fail("the owner took a click while its message box was open")
+        print("message box opened, took Return, and kept the owner's click away")
+
+        # Escape ends the program.
+        run(env, "xdotool", "mousemove", "--window", window, "200", "200", "key", "Escape")
+        code = wait_for("the program to end", lambda: program.poll() is not None and
+                        (program.returncode,))[0]
+        program = None
+        if code != 0:
+            fail("exit code %d" % code)
+        print("Escape closed the window; exit code 0")
+    finally:
+        if program is not None:
+            program.kill()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()
