@@ -123,7 +123,11 @@ def read_score_text(image, name):
     return coverage, (min(xs) + left, min(ys) + top, max(xs) + left, max(ys) + top)
 
 
-def same_glyphs(a, b, tolerance=0.1):
-    """Whether two coverages from read_score_text are the same text drawn the same way
-    (the two colours round their blends apart by a little)."""
-    return all(abs(a.get(key, 0.0) - b.get(key, 0.0)) <= tolerance for key in set(a) | set(b))
+def glyph_similarity(a, b, threshold=0.97):
+    """Overlap (intersection over union) of the fully inked pixels of two coverages from
+    read_score_text. Anti-aliasing may blend dark and light text along different
+    curves (Wine does), so only the pixels the glyphs cover fully are compared."""
+    inked_a = {key for key, weight in a.items() if weight > threshold}
+    inked_b = {key for key, weight in b.items() if weight > threshold}
+    union = inked_a | inked_b
+    return len(inked_a & inked_b) / len(union) if union else 1.0

@@ -117,12 +117,17 @@ def check_score(image, target, counts=None):
         if ink_top > top + (bottom - top) // 2:
             raise E2eFailure(f"{target}: {name} score text starts at y {ink_top}, "
                              f"not at the top of {top}..{bottom - 1}")
+    similarity = None
     if counts is not None:
-        same = board_reader.same_glyphs(found["human"][0], found["computer"][0])
-        if same != (counts[0] == counts[1]):
+        similarity = board_reader.glyph_similarity(found["human"][0], found["computer"][0])
+        # The same digits overlap almost fully, different ones far less.
+        if counts[0] == counts[1] and similarity < 0.85:
             raise E2eFailure(f"{target}: counts {counts[0]} : {counts[1]} but the two count "
-                             f"texts are {'the same' if same else 'different'} glyphs")
-    return {name: value[1] for name, value in found.items()}
+                             f"texts overlap only {similarity:.2f}")
+        if counts[0] != counts[1] and similarity > 0.7:
+            raise E2eFailure(f"{target}: counts {counts[0]} : {counts[1]} but the two count "
+                             f"texts look alike (overlap {similarity:.2f})")
+    return {name: value[1] for name, value in found.items()}, similarity
 
 
 def check_background(image, target):
@@ -144,10 +149,10 @@ def check_background(image, target):
 def first_moves(run, target):
     game = run.start_game(target)
     image = run.wait_opening(game)
+    game.save(image, "opening")
     log(f"{target}: opening position shown: {run.opening}")
     log(f"{target}: score boxes {check_score(image, target, (2, 2))}")
     check_background(image, target)
-    game.save(image, "opening")
 
     steps = expected.first_marked_game(run.args.expected)[:4]
     if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":
@@ -157,7 +162,9 @@ def first_moves(run, target):
         run.play_step(game, step, before)
         image = game.client_image()
         game.save(image, f"move{number + 1}")
-        check_score(image, target, expected.counts(step.reply))
+        counts = expected.counts(step.reply)
+        _, similarity = check_score(image, target, counts)
+        log(f"{target}: score {counts[0]} : {counts[1]}, count texts overlap {similarity:.2f}")
         log(f"{target}: click {step.square} answered: {step.reply}")
         before = step.last_board()
 

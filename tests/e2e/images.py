@@ -45,12 +45,14 @@ class Image:
 
 
 def _ppm_token(data, pos):
+    if pos >= len(data):
+        raise ValueError("PPM header cut short")
     while data[pos:pos + 1].isspace() or data[pos:pos + 1] == b"#":
         if data[pos:pos + 1] == b"#":
             pos = data.index(b"\n", pos)
         pos += 1
     end = pos
-    while not data[end:end + 1].isspace():
+    while end < len(data) and not data[end:end + 1].isspace():
         end += 1
     return data[pos:end], end
 
