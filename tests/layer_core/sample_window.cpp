@@ -2,7 +2,9 @@
 // end-to-end runs: the same picture must come out on a real display and on
 // the headless backend. A click on the left square turns it red; M opens a
 // message box; Escape closes the window. With SAMPLE_DUMP=<file> it writes its
-// first frame, read back through GetPixel, as a binary PPM and closes.
+// first frame, read back through GetPixel, as a binary PPM and closes. With
+// SAMPLE_REDRAW_MS=<n> it redraws the unchanged picture every n ms, waiting
+// in between, as a game's frame loop does.
 #include <windows.h>
 
 #include <cstdio>
@@ -142,6 +144,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                          CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                          L"DejaVu Sans");
     const char* dump = std::getenv("SAMPLE_DUMP");
+    const char* redraw = std::getenv("SAMPLE_REDRAW_MS");
+    const DWORD interval = redraw != nullptr ? static_cast<DWORD>(std::atoi(redraw)) : INFINITE;
+    DWORD lastFrame = GetTickCount();
     MSG msg{};
     for (;;) {
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -152,8 +157,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             DispatchMessageW(&msg);
             continue;
         }
+        if (interval != INFINITE && GetTickCount() - lastFrame >= interval) {
+            g_dirty = true;
+        }
         if (g_dirty) {
             g_dirty = false;
+            lastFrame = GetTickCount();
             RenderFrame(hwnd);
             if (dump != nullptr) {
                 Dump(hwnd, dump);
@@ -161,7 +170,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             }
             continue;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        DWORD wait = interval == INFINITE ? INFINITE : interval - (GetTickCount() - lastFrame);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
     }
     DeleteObject(g_font);
     UnregisterClassW(L"LayerSample", instance);
