@@ -76,12 +76,15 @@ class Run:
             return 0
         if step.reply:
             shown.append(step.reply)
-        for board in step.passes:
+        for number, board in enumerate(step.passes):
             self.answer_box(game, "the pass notice", step.square)
-            game.wait_board(board, shown, f"the computer's extra move after the pass notice "
-                            f"that followed {step.square}")
             shown.append(board)
             boxes += 1
+            # When another box follows at once, the frame that raises it is not
+            # shown before the box; the last extra move must show.
+            if number + 1 == len(step.passes) and not step.result:
+                game.wait_board(board, shown, f"the computer's extra move after the pass "
+                                f"notice that followed {step.square}")
         if step.result:
             box = self.answer_box(game, f"the result box ({step.result})", step.square)
             game.wait_board(step.opening, shown + [step.final],
