@@ -1,0 +1,489 @@
+#include "input_soak.h"
+
+#include <win32_layer/headless.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "app/game_window.h"
+#include "reference_rules.h"
+
+namespace soak {
+namespace hl = w32layer::headless;
+namespace {
+
+constexpr int kOrigin = 25;
+constexpr int kSquare = 50;
+constexpr int kFramesAllowedToSettle = 3;
+
+bool HasMarks(const Board& board) {
+    return CountCells(board).marks > 0;
+}
+
+bool IsResultText(const std::wstring& text) {
+    return text == L"You Win!" || text == L"Draw!" || text == L"You Lose!";
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        out += c < 128 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+Shown Expected(std::int32_t cell) {
+    switch (cell) {
+        case CellHuman:
+            return Shown::Human;
+        case CellComputer:
+            return Shown::Computer;
+        case CellLegal:
+            return Shown::Mark;
+        default:
+            return Shown::Empty;
+    }
+}
+
+}  // namespace
+
+InputSoak::InputSoak(SoakOptions options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      reader_(LoadBmp(options_.resourceDir + "/ico1.bmp"),
+              LoadBmp(options_.resourceDir + "/ico2.bmp")) {}
+
+InputSoak::~InputSoak() {
+    hl::SetPresentHook(nullptr);
+    hl::SetMessageBoxAnswerer(nullptr);
+}
+
+SoakFigures InputSoak::Run() {
+    hl::Reset(options_.startTime);
+    hl::SetTimeLimit(0x7FFFFFFF);
+    lastClock_ = hl::Now();
+    g_game = nullptr;  // a game of an earlier run in this process is gone
+    hl::SetPresentHook([this](const hl::Frame& frame) { OnPresent(frame); });
+    hl::SetMessageBoxAnswerer([this](const hl::MessageBoxRecord& box) { return OnBox(box); });
+    hl::After(1, [this] { Step(); });
+
+    figures_.exitCode = WinMain(hl::Instance(), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
+
+    hl::SetPresentHook(nullptr);
+    hl::SetMessageBoxAnswerer(nullptr);
+    if (figures_.failure.empty()) {
+        if (figures_.exitCode != 0) {
+            Fail("WinMain returned " + std::to_string(figures_.exitCode));
+        } else if (hl::TimeLimitReached()) {
+            Fail("the layer's safety stop had to close the window");
+        } else if (hl::MainWindow() != nullptr) {
+            Fail("a window is still alive after WinMain returned");
+        } else {
+            const w32layer::GdiObjectCounts left = w32layer::LiveGdiObjects();
+            if (left.memoryDCs != 0 || left.windowDCs != 0 || left.bitmaps != 0 ||
+                left.brushes != 0 || left.pens != 0 || left.fonts != 0) {
+                Fail("GDI objects left alive after WinMain returned");
+            }
+        }
+    }
+    return figures_;
+}
+
+void InputSoak::Fail(const std::string& what) {
+    if (!figures_.failure.empty()) {
+        return;
+    }
+    std::ostringstream text;
+    text << "seed " << options_.seed << ", event " << lastEvent_ << " (" << lastEventName_
+         << "), clock " << hl::Now() << ": " << what;
+    if (g_game != nullptr && g_game->board != nullptr) {
+        text << "\n" << Describe(*g_game->board);
+    }
+    figures_.failure = text.str();
+    closing_ = true;
+    CloseWhenPossible();
+}
+
+std::string InputSoak::Describe(const Board& board) const {
+    std::ostringstream text;
+    text << "gameOver " << int{board.gameOver} << " boardFull " << int{board.boardFull}
+         << " humanMustPass " << int{board.humanMustPass} << "\n";
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            const std::int32_t cell = board.cells[row * 8 + column];
+            text << (cell == CellHuman      ? 'H'
+                     : cell == CellComputer ? 'C'
+                     : cell == CellLegal    ? '+'
+                     : cell == CellEmpty    ? '.'
+                                            : '?');
+        }
+        text << "\n";
+    }
+    return text.str();
+}
+
+void InputSoak::CloseWhenPossible() {
+    HWND window = hl::MainWindow();
+    if (window == nullptr) {
+        return;
+    }
+    if (hl::IsEnabled(window)) {
+        hl::Close(window);
+    }
+    // A box may hold the window, or the close may be taken by the box loop:
+    // look again shortly.
+    hl::After(50, [this] { CloseWhenPossible(); });
+}
+
+void InputSoak::CheckBoard(const char* when) {
+    if (g_game == nullptr || g_game->board == nullptr || !figures_.failure.empty()) {
+        return;
+    }
+    const Board& board = *g_game->board;
+    const auto flag = [](std::uint8_t value) { return value == 0 || value == 1; };
+    if (!flag(board.gameOver) || !flag(board.boardFull) || !flag(board.humanMustPass)) {
+        return Fail(std::string(when) + ": a flag is neither 0 nor 1");
+    }
+    for (std::int32_t cell : board.cells) {
+        if (cell < CellEmpty || cell > CellLegal) {
+            return Fail(std::string(when) + ": a cell holds " + std::to_string(cell));
+        }
+    }
+    const Counts counts = CountCells(board);
+    if (counts.marks > 0) {
+        if (board.gameOver || board.humanMustPass) {
+            return Fail(std::string(when) + ": marks on a board whose human may not move");
+        }
+        const Squares playable = PlayableSquares(board, Side::Human);
+        for (int i = 0; i < 64; ++i) {
+            if (playable[i] != (board.cells[i] == CellLegal)) {
+                return Fail(std::string(when) + ": marks differ from the playable squares at " +
+                            std::to_string(i));
+            }
+        }
+    }
+    if ((board.gameOver != 0) != IsFinished(board)) {
+        return Fail(std::string(when) + (board.gameOver ? ": gameOver in an unfinished game"
+                                                        : ": a finished game without gameOver"));
+    }
+    if (board.boardFull && counts.empty != 0) {
+        return Fail(std::string(when) + ": boardFull with empty squares");
+    }
+    if (board.humanMustPass && CanMove(board, Side::Human)) {
+        return Fail(std::string(when) + ": humanMustPass while the human can move");
+    }
+}
+
+void InputSoak::Step() {
+    if (hl::Now() < lastClock_) {
+        ++figures_.clockWraps;
+    }
+    figures_.fakeMilliseconds += hl::Now() - lastClock_;
+    lastClock_ = hl::Now();
+    hl::SetTime(hl::Now());  // the safety stop counts from the last event
+    if (closing_) {
+        return;
+    }
+    CheckBoard("after the last event");
+    if (!figures_.failure.empty()) {
+        return;
+    }
+    if (figures_.events >= options_.events) {
+        closing_ = true;
+        CloseWhenPossible();
+        return;
+    }
+    lastEvent_ = figures_.events++;
+    RandomEvent();
+    if (options_.trace) {
+        std::fprintf(stderr, "%10u event %lld: %s\n", static_cast<unsigned>(hl::Now()),
+                     static_cast<long long>(lastEvent_), lastEventName_.c_str());
+    }
+    ScheduleNext();
+}
+
+void InputSoak::RandomEvent() {
+    HWND window = hl::MainWindow();
+    if (window == nullptr) {
+        return Fail("the game window is gone");
+    }
+    const Board& board = *g_game->board;
+    const int roll = static_cast<int>(random_.Between(0, 999));
+    if (roll < 400) {
+        // A click somewhere on a marked square, when there is one.
+        lastEventName_ = "click on a mark";
+        int marks[64];
+        int count = 0;
+        for (int i = 0; i < 64; ++i) {
+            if (board.cells[i] == CellLegal) {
+                marks[count++] = i;
+            }
+        }
+        if (count == 0) {
+            return;
+        }
+        const int square = marks[random_.Between(0, count - 1)];
+        const int x = kOrigin + kSquare * (square % 8) + static_cast<int>(random_.Between(0, 49));
+        const int y = kOrigin + kSquare * (square / 8) + static_cast<int>(random_.Between(0, 49));
+        figures_.clicksOnMarks += hl::IsEnabled(window) ? 1 : 0;
+        Click(window, x, y);
+    } else if (roll < 500) {
+        lastEventName_ = "click near the board";
+        Click(window, static_cast<int>(random_.Between(-5, 430)),
+              static_cast<int>(random_.Between(-5, 430)));
+    } else if (roll < 580) {
+        lastEventName_ = "click anywhere";
+        Click(window, static_cast<int>(random_.Between(-3000, 3000)),
+              static_cast<int>(random_.Between(-3000, 3000)));
+    } else if (roll < 630) {
+        // Any pair of 16-bit words, negative and beyond the client area included.
+        lastEventName_ = "raw button-down";
+        const auto words = static_cast<DWORD>(random_.Next());
+        deliveredClicks_ += hl::IsEnabled(window) ? 1 : 0;
+        hl::LButtonDownRaw(window, static_cast<LPARAM>(words),
+                           static_cast<WPARAM>(random_.Between(0, 0x7F)));
+    } else if (roll < 636) {
+        lastEventName_ = "Escape";
+        const int repeats = random_.PerMille(300) ? static_cast<int>(random_.Between(1, 5)) : 0;
+        if (hl::IsEnabled(window)) {
+            ++figures_.escapePresses;
+            // A new game opens with the human to move: no reply left over
+            // from the old game may play in it.
+            ExpectOpeningLater(1, "just after Escape");
+            ExpectOpeningLater(250, "250 ms after Escape");
+        }
+        hl::KeyDown(window, VK_ESCAPE, false);
+        for (int i = 0; i < repeats; ++i) {
+            hl::KeyDown(window, VK_ESCAPE, true);
+        }
+        if (random_.PerMille(800)) {
+            hl::KeyUp(window, VK_ESCAPE);
+        }
+    } else if (roll < 690) {
+        lastEventName_ = "other key";
+        WPARAM key = static_cast<WPARAM>(random_.Between(0x01, 0xFE));
+        if (key == VK_ESCAPE) {
+            key = VK_SPACE;
+        }
+        const int repeats = random_.PerMille(300) ? static_cast<int>(random_.Between(1, 8)) : 0;
+        hl::KeyDown(window, key, false);
+        for (int i = 0; i < repeats; ++i) {
+            hl::KeyDown(window, key, true);
+        }
+        hl::KeyUp(window, key);
+    } else if (roll < 715) {
+        lastEventName_ = "resize";
+        if (random_.PerMille(300)) {
+            hl::Resize(window, 784, 441);
+        } else {
+            hl::Resize(window, static_cast<int>(random_.Between(0, 1600)),
+                       static_cast<int>(random_.Between(0, 1000)));
+        }
+    } else if (roll < 730) {
+        lastEventName_ = "minimise or restore";
+        if (hl::IsMinimized(window)) {
+            hl::Restore(window);
+        } else {
+            hl::Minimize(window);
+        }
+    } else if (roll < 745) {
+        // The clock jumps, as after a suspended machine: up to ten minutes.
+        lastEventName_ = "clock jump";
+        const int kind = static_cast<int>(random_.Between(0, 3));
+        const DWORD jumps[] = {0, static_cast<DWORD>(random_.Between(1, 1'000)),
+                               static_cast<DWORD>(random_.Between(1'000, 60'000)),
+                               static_cast<DWORD>(random_.Between(60'000, 600'000))};
+        hl::SetTime(hl::Now() + jumps[kind]);
+    } else {
+        lastEventName_ = "pause";
+    }
+}
+
+void InputSoak::Click(HWND window, int x, int y) {
+    deliveredClicks_ += hl::IsEnabled(window) ? 1 : 0;
+    hl::Click(window, x, y);
+}
+
+void InputSoak::ExpectOpeningLater(DWORD delay, const char* when) {
+    const std::int64_t clicks = deliveredClicks_;
+    hl::After(delay, [this, clicks, when] {
+        if (closing_ || clicks != deliveredClicks_ || g_game == nullptr) {
+            return;  // a click since then may rightly have moved
+        }
+        if (!IsOpeningPosition(*g_game->board)) {
+            Fail(std::string(when) + ": not the opening position, though no click came");
+        }
+    });
+}
+
+void InputSoak::ScheduleNext() {
+    const int roll = static_cast<int>(random_.Between(0, 999));
+    DWORD delay = 0;
+    if (roll < 100) {
+        delay = 0;  // a burst: the next event joins this one in the queue
+    } else if (roll < 550) {
+        delay = static_cast<DWORD>(random_.Between(1, 60));
+    } else if (roll < 936) {
+        delay = static_cast<DWORD>(random_.Between(60, 250));
+    } else if (roll < 996) {
+        delay = static_cast<DWORD>(random_.Between(250, 1'500));
+    } else {
+        delay = static_cast<DWORD>(random_.Between(1'500, 20'000));
+    }
+    hl::After(delay, [this] { Step(); });
+}
+
+hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
+    hl::MessageBoxAnswer answer;
+    if (closing_ || g_game == nullptr || g_game->board == nullptr) {
+        return answer;
+    }
+    const Board& board = *g_game->board;
+    drawnBoard_ = board;
+    boxThisFrame_ = true;
+    boxWasResult_ = IsResultText(box.text);
+    const std::string text = Narrow(box.text);
+    // Boxes never nest, so only the one before this can still be open.
+    const auto& boxes = hl::MessageBoxes();
+    if (boxes.size() > 1 && boxes[boxes.size() - 2].open) {
+        Fail("a box \"" + text + "\" opened while another was open");
+    } else if (box.caption != L"Nekoflip" || box.owner != hl::MainWindow()) {
+        Fail("box \"" + text + "\" with a wrong caption or owner");
+    } else if (boxWasResult_) {
+        ++figures_.resultBoxes;
+        if (!board.gameOver || !IsFinished(board)) {
+            Fail("result box \"" + text + "\" in a game that is not over");
+        } else if (box.text != ExpectedResult(board)) {
+            Fail("result box \"" + text + "\" where the counts give \"" +
+                 Narrow(ExpectedResult(board)) + "\"");
+        } else if (box.type != (MB_OK | MB_ICONINFORMATION)) {
+            Fail("result box of type " + std::to_string(box.type));
+        }
+    } else if (box.text == L"Since you have no more moves, AI goes again.") {
+        ++figures_.passBoxes;
+        if (board.gameOver || !board.humanMustPass || CanMove(board, Side::Human) ||
+            !CanMove(board, Side::Computer)) {
+            Fail("pass notice without a forced pass");
+        } else if (box.type != (MB_OK | MB_ICONWARNING)) {
+            Fail("pass notice of type " + std::to_string(box.type));
+        }
+    } else {
+        Fail("unexpected box \"" + text + "\"");
+    }
+    if (!figures_.failure.empty()) {
+        return answer;
+    }
+
+    const int roll = static_cast<int>(random_.Between(0, 999));
+    if (roll < 300) {
+        answer.openFor = 0;
+    } else if (roll < 750) {
+        answer.openFor = static_cast<DWORD>(random_.Between(1, 150));
+    } else if (roll < 970) {
+        answer.openFor = static_cast<DWORD>(random_.Between(150, 2'000));
+    } else {
+        answer.openFor = static_cast<DWORD>(random_.Between(2'000, 60'000));
+    }
+    const hl::Dismissal ways[] = {hl::Dismissal::Ok, hl::Dismissal::Enter, hl::Dismissal::Space,
+                                  hl::Dismissal::Escape, hl::Dismissal::CloseButton};
+    answer.how = ways[random_.Between(0, 4)];
+    if (answer.openFor > 0) {
+        // Just before the box goes: did the reply timer run meanwhile?
+        hl::After(answer.openFor - 1, [this] {
+            if (g_game != nullptr && std::memcmp(&drawnBoard_, g_game->board, sizeof(Board)) != 0) {
+                ++figures_.boxesWithReply;
+            }
+        });
+    }
+    return answer;
+}
+
+void InputSoak::OnPresent(const hl::Frame& frame) {
+    if (g_game == nullptr || g_game->board == nullptr || !figures_.failure.empty()) {
+        return;
+    }
+    // While a box is open the frame that raised it waits, so a present now is
+    // the system painting the window after a resize.
+    const auto& boxes = hl::MessageBoxes();
+    if (!boxes.empty() && boxes.back().open) {
+        ++figures_.paints;
+        return;
+    }
+    const bool tiny = frame.width <= 2 || frame.height <= 2;
+    if (!tiny && !FrameReader::IsGameFrame(frame)) {
+        ++figures_.paints;
+        return;
+    }
+    ++figures_.frames;
+    if (options_.trace) {
+        const Counts counts = CountCells(*g_game->board);
+        std::fprintf(stderr, "%10u frame%s: %d human, %d computer, %d marks\n",
+                     static_cast<unsigned>(hl::Now()), boxThisFrame_ ? " after a box" : "",
+                     counts.human, counts.computer, counts.marks);
+    }
+    const w32layer::GdiObjectCounts live = w32layer::LiveGdiObjects();
+    if (!haveGdiBaseline_) {
+        haveGdiBaseline_ = true;
+        gdiBaseline_ = live;
+    } else if (!(live == gdiBaseline_)) {
+        return Fail("the count of live GDI objects moved between frames");
+    }
+
+    const Board& now = *g_game->board;
+    const Board& drawn = boxThisFrame_ ? drawnBoard_ : now;
+    int shownHuman = 0;
+    int shownComputer = 0;
+    bool wholeBoard = true;
+    for (int i = 0; i < 64; ++i) {
+        const Shown shown = reader_.Square(frame, i / 8, i % 8);
+        if (shown == Shown::Clipped) {
+            wholeBoard = false;
+            continue;
+        }
+        if (shown != Expected(drawn.cells[i])) {
+            return Fail("square " + std::to_string(i) + " shows a " + ShownName(shown) +
+                        " where the board holds " + std::to_string(drawn.cells[i]) + "\n" +
+                        Describe(drawn));
+        }
+        shownHuman += shown == Shown::Human ? 1 : 0;
+        shownComputer += shown == Shown::Computer ? 1 : 0;
+    }
+    const Counts drawnCounts = CountCells(drawn);
+    if (wholeBoard && (shownHuman != drawnCounts.human || shownComputer != drawnCounts.computer)) {
+        return Fail("the frame shows other disc counts than the board holds");
+    }
+
+    if (boxThisFrame_) {
+        if (boxWasResult_) {
+            if (!IsOpeningPosition(now)) {
+                return Fail("no new game after the result box");
+            }
+            ExpectOpeningLater(250, "250 ms after the result box");
+        }
+        if (!boxWasResult_ && CountCells(now).computer <= drawnCounts.computer) {
+            return Fail("no computer move after the pass notice");
+        }
+    }
+    boxThisFrame_ = false;
+
+    if (tiny) {
+        return;  // nothing shows, and a paint cannot be told from a frame
+    }
+
+    // A finished game must be announced, and a human move answered, within a
+    // few frames: the same position may not stay waiting for either.
+    const bool same = std::memcmp(&now, &lastFrameBoard_, sizeof(Board)) == 0;
+    lastFrameBoard_ = now;
+    framesOver_ = now.gameOver ? (same ? framesOver_ + 1 : 1) : 0;
+    const bool waiting = !now.gameOver && !now.humanMustPass && !HasMarks(now);
+    framesWaiting_ = waiting ? (same ? framesWaiting_ + 1 : 1) : 0;
+    if (framesOver_ > kFramesAllowedToSettle) {
+        return Fail("a finished game stays without a result");
+    }
+    if (framesWaiting_ > kFramesAllowedToSettle) {
+        return Fail("the computer's reply never comes");
+    }
+}
+
+}  // namespace soak
