@@ -1,0 +1,267 @@
+// What a presented frame shows: the green background, the disc pictures on
+// their squares, the light-blue marks, the grid over everything on the board,
+// and the score texts in their rectangles and colours.
+#include <string>
+
+#include "disc_pictures.h"
+#include "game_fixture.h"
+
+namespace game_test {
+namespace {
+
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kMarkBlue = RGB(190, 239, 255);
+
+// After the worked example's reply: three discs each and five marks.
+constexpr Rows kAfterReply = {"........", "..*.....", "..*CH...", "..*CH...",
+                              "..*CH...", "..*.....", "........", "........"};
+
+class FramePictureTest : public GameTest {
+  protected:
+    // The frame presented at the given time.
+    const headless::Frame* FrameAt(DWORD time) const {
+        for (const auto& frame : Frames()) {
+            if (frame.time == time) {
+                return &frame;
+            }
+        }
+        return nullptr;
+    }
+};
+
+bool OnGrid(int x, int y) {
+    const bool onVertical = x >= 25 && x <= 425 && (x - 25) % 50 == 0 && y >= 25 && y < 425;
+    const bool onHorizontal = y >= 25 && y <= 425 && (y - 25) % 50 == 0 && x >= 25 && x < 425;
+    return onVertical || onHorizontal;
+}
+
+TEST_F(FramePictureTest, DiscsAreTheirPicturesUnderTheGrid) {
+    ClickSquareAt(150, 2, 4);
+    RunGame(350);
+    const headless::Frame* frame = FrameAt(300);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(HumanDisc().width, 50);
+    ASSERT_EQ(ComputerDisc().width, 50);
+
+    const SquareGrid grid = GridOf(kAfterReply);
+    int discs = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            const Square square = grid[row][column];
+            if (square != Square::Human && square != Square::Computer) {
+                continue;
+            }
+            ++discs;
+            const Picture& picture = square == Square::Human ? HumanDisc() : ComputerDisc();
+            const int left = 25 + 50 * column;
+            const int top = 25 + 50 * row;
+            int differences = 0;
+            for (int y = 0; y < 50; ++y) {
+                for (int x = 0; x < 50; ++x) {
+                    const COLORREF expected = x == 0 || y == 0 ? kBlack : picture.At(x, y);
+                    differences += frame->Color(left + x, top + y) != expected ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differences, 0) << "square (" << row << ", " << column << ")";
+        }
+    }
+    EXPECT_EQ(discs, 6);
+}
+
+TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
+    ClickSquareAt(150, 2, 4);
+    RunGame(350);
+    const headless::Frame* frame = FrameAt(300);
+    ASSERT_NE(frame, nullptr);
+
+    const SquareGrid grid = GridOf(kAfterReply);
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            const int left = 40 + 50 * column;
+            const int top = 40 + 50 * row;
+            const int right = 60 + 50 * column;
+            const int bottom = 60 + 50 * row;
+            SCOPED_TRACE("square (" + std::to_string(row) + ", " + std::to_string(column) + ")");
+            if (grid[row][column] != Square::Legal) {
+                if (grid[row][column] == Square::Empty) {
+                    EXPECT_EQ(frame->Color(left + 10, top + 10), kGreen);
+                }
+                continue;
+            }
+            EXPECT_EQ(frame->Color(left + 10, top + 10), kMarkBlue);
+            EXPECT_EQ(frame->Color(left + 6, top + 13), kMarkBlue);
+            // The outline at the four extremes of the 20 x 20 figure ...
+            EXPECT_EQ(frame->Color(left, top + 10), kBlack);
+            EXPECT_EQ(frame->Color(right - 1, top + 10), kBlack);
+            EXPECT_EQ(frame->Color(left + 10, top), kBlack);
+            EXPECT_EQ(frame->Color(left + 10, bottom - 1), kBlack);
+            // ... and nothing outside it.
+            EXPECT_EQ(frame->Color(left - 1, top + 10), kGreen);
+            EXPECT_EQ(frame->Color(right, top + 10), kGreen);
+            EXPECT_EQ(frame->Color(left + 10, top - 1), kGreen);
+            EXPECT_EQ(frame->Color(left + 10, bottom), kGreen);
+            EXPECT_EQ(frame->Color(left, top), kGreen);
+        }
+    }
+}
+
+TEST_F(FramePictureTest, NoMarksWhileTheReplyIsPending) {
+    ClickSquareAt(150, 2, 4);
+    RunGame(250);
+    const headless::Frame* frame = FrameAt(200);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ToText(GridOf(*frame)),
+              ToText(GridOf({"........", "........", "....H...", "...HH...", "...CH...", "........",
+                             "........", "........"})));
+}
+
+TEST_F(FramePictureTest, GridLinesAndBackground) {
+    RunGame(150);
+    ASSERT_EQ(Frames().size(), 1u);
+    const headless::Frame& frame = Frames()[0];
+    const SquareGrid opening = GridOf(OpeningBoard());
+
+    int wrong = 0;
+    for (int y = 0; y < 425 + 5; ++y) {
+        for (int x = 0; x < 425 + 5; ++x) {
+            const int row = (y - 25) / 50;
+            const int column = (x - 25) / 50;
+            const bool inBoard = x > 25 && y > 25 && x < 425 && y < 425;
+            if (OnGrid(x, y)) {
+                wrong += frame.Color(x, y) != kBlack ? 1 : 0;
+            } else if (!inBoard || opening[row][column] == Square::Empty) {
+                wrong += frame.Color(x, y) != kGreen ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // The lines stop short of their end points: the far corner stays green.
+    EXPECT_EQ(frame.Color(425, 425), kGreen);
+    EXPECT_EQ(frame.Color(424, 425), kBlack);
+    EXPECT_EQ(frame.Color(425, 424), kBlack);
+    // Right of the board and below the score there is only background.
+    for (int y = 80; y < frame.height; y += 7) {
+        for (int x = 430; x < frame.width; x += 7) {
+            ASSERT_EQ(frame.Color(x, y), kGreen) << x << ", " << y;
+        }
+    }
+}
+
+// The score drawn as the game must draw it, with the layer's own text
+// drawing: the same font request, colour, rectangle and format, on the
+// background colour.
+struct TextPicture {
+    RECT rect;
+    std::vector<COLORREF> pixels;
+};
+
+TextPicture ReferenceText(const std::wstring& text, COLORREF colour, RECT rect) {
+    static constexpr wchar_t kFace[] = {0xFF8E, 0xFF62, 0xFF88, 0x6A30, 0xFF85, 0xFF7A, 0xFF9A, 0};
+    const HWND hwnd = headless::MainWindow();
+    HDC window = GetDC(hwnd);
+    HDC dc = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, 800, 480);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HFONT font =
+        CreateFontW(50, 0, 0, 0, FW_LIGHT, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFace);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    HBRUSH green = CreateSolidBrush(kGreen);
+    const RECT whole{0, 0, 800, 480};
+    FillRect(dc, &whole, green);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    RECT drawn = rect;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &drawn, DT_CENTER);
+
+    TextPicture picture{rect, {}};
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            picture.pixels.push_back(GetPixel(dc, x, y));
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(green);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    ReleaseDC(hwnd, window);
+    return picture;
+}
+
+struct ScoreCase {
+    const char* name;
+    Rows rows;
+    int human;
+    int computer;
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScoreTest : public FramePictureTest, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(ScoreTest, CountsInTheirRectanglesAndColours) {
+    const ScoreCase& c = GetParam();
+    PositionAt(50, c.rows);
+    std::vector<TextPicture> expected;
+    At(60, [&] {
+        expected.push_back(
+            ReferenceText(std::to_wstring(c.human), RGB(0, 0, 0), RECT{490, 25, 545, 75}));
+        expected.push_back(ReferenceText(L":", RGB(0, 255, 0), RECT{545, 25, 555, 75}));
+        expected.push_back(
+            ReferenceText(std::to_wstring(c.computer), RGB(255, 255, 255), RECT{555, 25, 610, 75}));
+    });
+    RunGame(150);
+    const headless::Frame* frame = FrameAt(100);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(expected.size(), 3u);
+
+    for (const TextPicture& text : expected) {
+        int inked = 0;
+        int differences = 0;
+        std::size_t i = 0;
+        for (int y = text.rect.top; y < text.rect.bottom; ++y) {
+            for (int x = text.rect.left; x < text.rect.right; ++x, ++i) {
+                inked += text.pixels[i] != kGreen ? 1 : 0;
+                differences += frame->Color(x, y) != text.pixels[i] ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 20) << "a text at x " << text.rect.left << " draws something";
+        EXPECT_EQ(differences, 0) << "the text at x " << text.rect.left;
+    }
+    // Texts are clipped to their rectangles: the rest of the score's band is background.
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 430; x < frame->width; ++x) {
+            if (y >= 25 && y < 75 && x >= 490 && x < 610) {
+                continue;
+            }
+            ASSERT_EQ(frame->Color(x, y), kGreen) << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ScoreTest,
+    ::testing::Values(ScoreCase{"Opening",
+                                {"........", "........", "........", "...HC...", "...CH...",
+                                 "........", "........", "........"},
+                                2,
+                                2},
+                      ScoreCase{"ZeroComputerDiscs",
+                                {"HHHHH...", "........", "........", "........", "........",
+                                 "........", "........", "........"},
+                                5,
+                                0},
+                      ScoreCase{"TwoDigits",
+                                {"HHHHHHHH", "HHHHHHHH", "HHHHCCCC", "........", "........",
+                                 "........", "........", "CCCCCCCC"},
+                                20,
+                                12}),
+    [](const ::testing::TestParamInfo<ScoreCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace game_test

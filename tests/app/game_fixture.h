@@ -1,0 +1,79 @@
+// Runs the real game on the headless backend: a script of actions at fake
+// times, the game's WinMain, and read-back of boards, boxes and frames.
+#pragma once
+
+#include <windows.h>
+#include <win32_layer/headless.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_window.h"
+
+namespace game_test {
+
+namespace headless = w32layer::headless;
+
+// What a square holds, as read from a Board or from a presented picture.
+enum class Square { Empty, Human, Computer, Legal, Unknown };
+using SquareGrid = std::array<std::array<Square, 8>, 8>;
+
+// Eight strings of eight characters: 'H' human, 'C' computer, '.' empty, '*' a mark.
+using Rows = std::array<const char*, 8>;
+
+SquareGrid GridOf(const Board& board);
+SquareGrid GridOf(const Rows& rows);
+std::string ToText(const SquareGrid& grid);
+
+// The opening position as the rules produce it.
+Board OpeningBoard();
+
+// Puts discs on the game's board as a finished computer turn would leave it:
+// the rows' discs, flags cleared, then the human's squares marked.
+void SetPosition(const Rows& rows);
+
+// Client pixel at the centre of square (row, column).
+int SquareCentreX(int column);
+int SquareCentreY(int row);
+
+// What a presented picture shows on each square, from the colour at the
+// square's centre.
+SquareGrid GridOf(const headless::Frame& frame);
+
+struct BoardSnapshot {
+    bool taken = false;
+    Board board{};
+};
+
+class GameTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Schedules the close button at closeAt, runs WinMain and returns its result.
+    int RunGame(DWORD closeAt);
+
+    // Actions at fake times, relative to the start (time 0).
+    void At(DWORD time, std::function<void()> action) { headless::At(time, std::move(action)); }
+    void ClickAt(DWORD time, int x, int y);
+    void ClickSquareAt(DWORD time, int row, int column);
+    void KeyAt(DWORD time, WPARAM key, bool repeat = false);
+    void PositionAt(DWORD time, const Rows& rows);
+    // A copy of the game's board at that time.
+    const BoardSnapshot& SnapshotAt(DWORD time);
+
+    // Every frame the game presented, in order.
+    const std::vector<headless::Frame>& Frames() const { return frames_; }
+    HWND Window() const { return window_; }
+
+  private:
+    std::vector<headless::Frame> frames_;
+    std::vector<std::unique_ptr<BoardSnapshot>> snapshots_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace game_test

@@ -1,0 +1,83 @@
+// Which square a click lands on: the board starts at pixel 25 on both axes
+// and each square is 50 pixels wide, so 24 and 425 lie outside.
+#include <optional>
+
+#include "game_fixture.h"
+
+namespace game_test {
+namespace {
+
+struct HitCase {
+    int x;
+    int y;
+    std::optional<std::pair<int, int>> square;  // (row, column), or none
+};
+
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << "click at (" << c.x << ", " << c.y << ")";
+}
+
+class HitTest : public GameTest, public ::testing::WithParamInterface<HitCase> {};
+
+// Every square marked, so wherever the click lands it can play, and no
+// computer disc: the click's square is the only human disc afterwards.
+constexpr Rows kAllMarked = {"********", "********", "********", "********",
+                             "********", "********", "********", "********"};
+
+void MarkEverySquare() {
+    for (std::int32_t& cell : g_game->board->cells) {
+        cell = CellLegal;
+    }
+}
+
+TEST_P(HitTest, ClickPlaysTheSquareUnderThePixelOrNothing) {
+    const HitCase c = GetParam();
+    At(50, MarkEverySquare);
+    ClickAt(60, c.x, c.y);
+    const BoardSnapshot& after = SnapshotAt(70);
+    RunGame(90);
+
+    ASSERT_TRUE(after.taken);
+    SquareGrid expected = GridOf(kAllMarked);
+    if (c.square) {
+        // The move wipes every mark and leaves the one disc.
+        for (auto& row : expected) {
+            row.fill(Square::Empty);
+        }
+        expected[c.square->first][c.square->second] = Square::Human;
+    }
+    EXPECT_EQ(ToText(GridOf(after.board)), ToText(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, HitTest,
+    ::testing::Values(HitCase{25, 25, std::pair{0, 0}}, HitCase{74, 74, std::pair{0, 0}},
+                      HitCase{75, 75, std::pair{1, 1}}, HitCase{74, 75, std::pair{1, 0}},
+                      HitCase{424, 424, std::pair{7, 7}}, HitCase{424, 25, std::pair{0, 7}},
+                      HitCase{25, 424, std::pair{7, 0}}, HitCase{24, 100, std::nullopt},
+                      HitCase{100, 24, std::nullopt}, HitCase{425, 100, std::nullopt},
+                      HitCase{100, 425, std::nullopt}, HitCase{24, 24, std::nullopt},
+                      HitCase{425, 425, std::nullopt}, HitCase{600, 200, std::nullopt}));
+
+// Coordinates come as signed 16-bit words: left of or above the client area
+// they are negative, and must not wrap onto the board.
+class RawClickTest : public GameTest, public ::testing::WithParamInterface<LPARAM> {};
+
+TEST_P(RawClickTest, ClickOutsideTheClientAreaPlaysNothing) {
+    const LPARAM lParam = GetParam();
+    At(50, MarkEverySquare);
+    At(60, [lParam] { headless::LButtonDownRaw(headless::MainWindow(), lParam); });
+    const BoardSnapshot& after = SnapshotAt(70);
+    RunGame(90);
+
+    ASSERT_TRUE(after.taken);
+    EXPECT_EQ(ToText(GridOf(after.board)), ToText(GridOf(kAllMarked)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, RawClickTest,
+                         ::testing::Values(MAKELPARAM(-10, 100), MAKELPARAM(100, -10),
+                                           MAKELPARAM(-32768, -32768), MAKELPARAM(65535, 30),
+                                           MAKELPARAM(30, 65535)));
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Starts the game with no display to open a window on: it must report that on
+# standard error and end with a non-zero exit code instead of running on.
+set -uo pipefail
+program=$1
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+# The X11 driver alone, so no off-screen fallback can stand in for a display.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 WIN32_LAYER_BACKEND=sdl2 \
+    timeout 60 "$program" 2>"$errors" </dev/null
+status=$?
+
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+    echo "expected a failing exit code, got $status"
+    exit 1
+fi
+if ! grep -q '^Nekoflip: .' "$errors"; then
+    echo "expected a line 'Nekoflip: ...' on standard error, got:"
+    cat "$errors"
+    exit 1
+fi
+echo "exit code $status: $(cat "$errors")"

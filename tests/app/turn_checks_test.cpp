@@ -1,0 +1,230 @@
+// What each frame announces: the results, the human's pass, and the games
+// that end with empty squares left.
+#include <string>
+
+#include "game_fixture.h"
+
+namespace game_test {
+namespace {
+
+constexpr UINT kResultType = MB_OK | MB_ICONINFORMATION;
+constexpr UINT kPassType = MB_OK | MB_ICONWARNING;
+const std::wstring kPassText = L"Since you have no more moves, AI goes again.";
+
+struct ResultCase {
+    const char* name;
+    Rows rows;
+    const wchar_t* text;
+    headless::Dismissal dismissal;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResultTest : public GameTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
+    const ResultCase& c = GetParam();
+    headless::SetMessageBoxAnswerer([&c](const headless::MessageBoxRecord&) {
+        return headless::MessageBoxAnswer{0, c.dismissal};
+    });
+    PositionAt(50, c.rows);
+    const BoardSnapshot& afterBox = SnapshotAt(150);
+    RunGame(450);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, L"Nekoflip");
+    EXPECT_EQ(boxes[0].type, kResultType);
+    EXPECT_EQ(boxes[0].owner, Window());
+    EXPECT_EQ(boxes[0].openedAt, 100u);  // the first frame after the position was set
+
+    EXPECT_EQ(ToText(GridOf(afterBox.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(afterBox.board.gameOver, 0);
+
+    // The frame that raised the box still shows the final position; the next
+    // one the new game.
+    ASSERT_GE(Frames().size(), 2u);
+    EXPECT_EQ(Frames()[0].time, boxes[0].closedAt);
+    EXPECT_EQ(ToText(GridOf(Frames()[0])), ToText(GridOf(c.rows)));
+    EXPECT_EQ(ToText(GridOf(Frames()[1])), ToText(GridOf(OpeningBoard())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ResultTest,
+    ::testing::Values(ResultCase{"FullBoardMoreHumanDiscs",
+                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
+                                  "CCCCCCCC", "CCCCCCCC", "CCCCCCCC"},
+                                 L"You Win!",
+                                 headless::Dismissal::Ok},
+                      ResultCase{"FullBoardEqualCounts",
+                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "CCCCCCCC",
+                                  "CCCCCCCC", "CCCCCCCC", "CCCCCCCC"},
+                                 L"Draw!",
+                                 headless::Dismissal::Enter},
+                      ResultCase{"FullBoardMoreComputerDiscs",
+                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHC", "CCCCCCCC", "CCCCCCCC",
+                                  "CCCCCCCC", "CCCCCCCC", "CCCCCCCC"},
+                                 L"You Lose!",
+                                 headless::Dismissal::Escape},
+                      ResultCase{"FullBoardOnlyHumanDiscs",
+                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
+                                  "HHHHHHHH", "HHHHHHHH", "HHHHHHHH"},
+                                 L"You Win!",
+                                 headless::Dismissal::Space},
+                      ResultCase{"ComputerHasNoDiscLeft",
+                                 {"........", "..HH....", "...H....", "........", "........",
+                                  "........", "........", "........"},
+                                 L"You Win!",
+                                 headless::Dismissal::Ok},
+                      ResultCase{"HumanHasNoDiscLeft",
+                                 {"........", "........", "........", "...CC...", "...CCC..",
+                                  "........", "........", "........"},
+                                 L"You Lose!",
+                                 headless::Dismissal::CloseButton},
+                      // Neither side can move, empty squares remain and both have discs:
+                      // decided by the counts.
+                      ResultCase{"NoMovesLeftEqualCounts",
+                                 {"C.......", "........", "........", "........", "........",
+                                  "........", "........", ".......H"},
+                                 L"Draw!",
+                                 headless::Dismissal::Ok},
+                      ResultCase{"NoMovesLeftMoreHumanDiscs",
+                                 {"H......H", "........", "........", "........", "........",
+                                  "........", "........", "C......."},
+                                 L"You Win!",
+                                 headless::Dismissal::Ok},
+                      ResultCase{"NoMovesLeftMoreComputerDiscs",
+                                 {"C......C", "........", "........", "........", "........",
+                                  "........", "........", "H......C"},
+                                 L"You Lose!",
+                                 headless::Dismissal::Ok}),
+    [](const ::testing::TestParamInfo<ResultCase>& param) { return param.param.name; });
+
+using TurnChecksTest = GameTest;
+
+// The human cannot move; the computer can, at (3, 2), and that gives the
+// human a move at (2, 1).
+constexpr Rows kHumanMustPass = {"........", "........", "........", "CH......",
+                                 "...H....", "........", "........", "........"};
+constexpr Rows kAfterExtraMove = {"........", "........", ".*......", "CCC.....",
+                                  "...H....", "........", "........", "........"};
+
+TEST_F(TurnChecksTest, PassNoticeIsFollowedByTheComputersMoveAtOnce) {
+    PositionAt(50, kHumanMustPass);
+    const BoardSnapshot& afterNotice = SnapshotAt(101);
+    RunGame(450);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kPassText);
+    EXPECT_EQ(boxes[0].caption, L"Nekoflip");
+    EXPECT_EQ(boxes[0].type, kPassType);
+    EXPECT_EQ(boxes[0].owner, Window());
+    EXPECT_EQ(boxes[0].openedAt, 100u);
+
+    // No reply timer: the extra move is on the board right after the notice.
+    EXPECT_EQ(ToText(GridOf(afterNotice.board)), ToText(GridOf(kAfterExtraMove)));
+    EXPECT_EQ(afterNotice.board.humanMustPass, 0);
+    EXPECT_EQ(afterNotice.board.gameOver, 0);
+
+    // The frame that raised the notice shows the position before the extra
+    // move; the next frame shows the move and the human's mark.
+    ASSERT_GE(Frames().size(), 2u);
+    EXPECT_EQ(ToText(GridOf(Frames()[0])), ToText(GridOf(kHumanMustPass)));
+    EXPECT_EQ(ToText(GridOf(Frames()[1])), ToText(GridOf(kAfterExtraMove)));
+}
+
+TEST_F(TurnChecksTest, PassNoticeComesAgainWhileTheHumanStillCannotMove) {
+    // After the computer's (3, 2) the human still cannot move; after its
+    // (3, 4) the human has no disc left.
+    PositionAt(50, {"........", "........", "........", "CH.H....", "........", "........",
+                    "........", "........"});
+    RunGame(650);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, kPassText);
+    EXPECT_EQ(boxes[0].type, kPassType);
+    EXPECT_EQ(boxes[0].openedAt, 100u);
+    EXPECT_EQ(boxes[1].text, kPassText);
+    EXPECT_EQ(boxes[1].type, kPassType);
+    EXPECT_EQ(boxes[1].openedAt, 200u);
+    EXPECT_EQ(boxes[2].text, L"You Lose!");
+    EXPECT_EQ(boxes[2].type, kResultType);
+    EXPECT_EQ(boxes[2].openedAt, 300u);
+}
+
+// The human's move takes the computer's last disc while the reply is still
+// pending: the result comes at the next frame, and the pending reply must not
+// act on the new game, whether the box is dismissed before it falls due or
+// stays open past it.
+class LastDiscTakenTest : public GameTest, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
+    const DWORD openFor = GetParam();
+    headless::SetMessageBoxAnswerer([openFor](const headless::MessageBoxRecord&) {
+        return headless::MessageBoxAnswer{openFor, headless::Dismissal::Ok};
+    });
+    PositionAt(50, {"HC......", "........", "........", "........", "........", "........",
+                    "........", "........"});
+    ClickSquareAt(150, 0, 2);
+    const BoardSnapshot& later = SnapshotAt(800);
+    RunGame(900);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"You Win!");
+    EXPECT_EQ(boxes[0].openedAt, 200u);  // before the reply timer's 250
+    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(OpeningBoard())));
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxOpenFor, LastDiscTakenTest, ::testing::Values(DWORD{0}, DWORD{150}));
+
+TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
+    PositionAt(50, {"CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC",
+                    "CCCCCCCC", "CCCCCHC."});
+    ClickSquareAt(150, 7, 7);
+    RunGame(600);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"You Lose!");
+    // Not at the frame of 200, while the reply was pending, but at the first
+    // frame after the reply's marking at 250.
+    EXPECT_EQ(boxes[0].openedAt, 300u);
+
+    // Frames before it show the completed position.
+    const Rows completed = {"CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC",
+                            "CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCHHH"};
+    bool sawCompleted = false;
+    for (const auto& frame : Frames()) {
+        if (frame.time == 200) {
+            EXPECT_EQ(ToText(GridOf(frame)), ToText(GridOf(completed)));
+            sawCompleted = true;
+        }
+    }
+    EXPECT_TRUE(sawCompleted);
+}
+
+TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendingReply) {
+    // (0, 2) takes (0, 1); then neither side can move, with empty squares and
+    // one computer disc left.
+    PositionAt(50, {"HC......", "........", "........", "........", "........", ".....C..",
+                    "........", "........"});
+    ClickSquareAt(150, 0, 2);
+    const BoardSnapshot& afterBox = SnapshotAt(301);
+    RunGame(800);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"You Win!");  // 3 discs to 1
+    EXPECT_EQ(boxes[0].type, kResultType);
+    EXPECT_EQ(boxes[0].openedAt, 300u);
+    EXPECT_EQ(ToText(GridOf(afterBox.board)), ToText(GridOf(OpeningBoard())));
+}
+
+}  // namespace
+}  // namespace game_test
