@@ -16,7 +16,7 @@ test_packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
-    valgrind file dpkg-dev
+    valgrind file dpkg-dev desktop-file-utils unzip
 )
 
 case "$profile" in
