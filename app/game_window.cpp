@@ -16,8 +16,8 @@ constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINI
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 480;
 
-// Half-width katakana and a kanji: a face name no system has, so the font
-// mapper chooses the face from the other attributes.
+// The score's face name, requested exactly as it stands; the face that draws
+// the score is whichever the font mapper picks for it.
 constexpr wchar_t kScoreFaceName[] = {0xFF8E, 0xFF62, 0xFF88, 0x6A30, 0xFF85, 0xFF7A, 0xFF9A, 0};
 
 }  // namespace
