@@ -6,8 +6,8 @@ program=$1
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 
-# The X11 driver alone, so no off-screen fallback can stand in for a display.
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 WIN32_LAYER_BACKEND=sdl2 \
+# No driver named: the layer must not let an invisible off-screen window stand in.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER WIN32_LAYER_BACKEND=sdl2 \
     timeout 60 "$program" 2>"$errors" </dev/null
 status=$?
 

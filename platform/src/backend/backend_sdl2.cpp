@@ -100,7 +100,20 @@ bool Start() {
     // The software renderer costs least for a picture that rarely changes;
     // SDL_RENDER_DRIVER in the environment still wins.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // Without a display SDL falls back to its invisible drivers; a window
+    // nobody can see or close would keep the program running for ever, so
+    // take them only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                 std::strcmp(driver, "dummy") == 0);
+    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_Quit();
+        return false;
+    }
+    return true;
 }
 
 void DestroyWindowFor(HWND hwnd) {
