@@ -16,8 +16,15 @@ namespace {
 
 namespace hl = w32layer::headless;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers look for bad accesses, and a tenth of the run shows them;
+// the plain build proves the counts flat over the whole length.
+constexpr int kGames = 100;
+constexpr int kFrames = 10'000;
+#else
 constexpr int kGames = 1000;
 constexpr int kFrames = 100'000;
+#endif
 
 TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
     hl::Reset();

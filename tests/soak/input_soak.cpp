@@ -295,6 +295,7 @@ void InputSoak::RandomEvent() {
                                static_cast<DWORD>(random_.Between(1'000, 60'000)),
                                static_cast<DWORD>(random_.Between(60'000, 600'000))};
         hl::SetTime(hl::Now() + jumps[kind]);
+        ++clockJumps_;
     } else {
         lastEventName_ = "pause";
     }
@@ -307,9 +308,12 @@ void InputSoak::Click(HWND window, int x, int y) {
 
 void InputSoak::ExpectOpeningLater(DWORD delay, const char* when) {
     const std::int64_t clicks = deliveredClicks_;
-    hl::After(delay, [this, clicks, when] {
-        if (closing_ || clicks != deliveredClicks_ || g_game == nullptr) {
-            return;  // a click since then may rightly have moved
+    const std::int64_t jumps = clockJumps_;
+    hl::After(delay, [this, clicks, jumps, when] {
+        // A click since then may rightly have moved; a jump of the clock may
+        // bring this check round before the game has even read its input.
+        if (closing_ || clicks != deliveredClicks_ || jumps != clockJumps_ || g_game == nullptr) {
+            return;
         }
         if (!IsOpeningPosition(*g_game->board)) {
             Fail(std::string(when) + ": not the opening position, though no click came");

@@ -81,6 +81,7 @@ class InputSoak {
     int framesOver_ = 0;     // frames in a row on one finished position
     int framesWaiting_ = 0;  // frames in a row on one position with no marks, pass or result
     std::int64_t deliveredClicks_ = 0;
+    std::int64_t clockJumps_ = 0;
     std::int64_t lastEvent_ = -1;
     std::string lastEventName_;
 };

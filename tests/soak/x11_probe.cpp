@@ -1,0 +1,282 @@
+// Looks at the game's window on an X display, for the valgrind run and the
+// measuring script:
+//   nekoflip_x11_probe launch PROGRAM [ARG...]
+//       starts PROGRAM and prints, once its window shows the board's green,
+//       "first_frame_ms=N pid=P window=W"; the program keeps running.
+//   nekoflip_x11_probe wait SECONDS      prints the window once it shows the board
+//   nekoflip_x11_probe marks WINDOW      prints "row column" of every marked square
+//   nekoflip_x11_probe reply WINDOW      clicks the first marked square (with
+//       xdotool) and prints "reply_ms=N": from the click to the first picture
+//       with the computer's answer and the human's new marks
+//   nekoflip_x11_probe close WINDOW      asks the window to close, as a close button does
+// Square (row, column) of the board is the 50 x 50 block at client pixel
+// (25 + 50 column, 25 + 50 row); a mark is a light-blue circle in its centre.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long kGreen = 0x008000;
+constexpr unsigned long kMark = 0xBEEFFF;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The first window below root (depth first) whose name is "Nekoflip".
+Window FindWindow(Display* display, Window root) {
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::strcmp(name, "Nekoflip") == 0) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable && attributes.width >= 425) {
+                    found = children[i];
+                }
+            }
+            XFree(name);
+        }
+        if (found == 0) {
+            found = FindWindow(display, children[i]);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// The colours at the centre of every square and at the board's top-left
+// background pixel, or false when the window cannot be read.
+struct BoardPicture {
+    bool ok = false;
+    unsigned long corner = 0;
+    std::array<unsigned long, 64> centres{};
+    std::array<unsigned long, 64> inner{};  // a pixel of the disc picture, off the mark
+};
+
+BoardPicture ReadBoard(Display* display, Window window) {
+    BoardPicture picture;
+    XImage* image = XGetImage(display, window, 0, 0, 430, 430, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return picture;
+    }
+    picture.ok = true;
+    picture.corner = XGetPixel(image, 5, 5) & 0xFFFFFF;
+    for (int i = 0; i < 64; ++i) {
+        const int left = 25 + 50 * (i % 8);
+        const int top = 25 + 50 * (i / 8);
+        picture.centres[i] = XGetPixel(image, left + 25, top + 25) & 0xFFFFFF;
+        picture.inner[i] = XGetPixel(image, left + 25, top + 10) & 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+std::vector<int> Marks(const BoardPicture& picture) {
+    std::vector<int> marks;
+    for (int i = 0; i < 64; ++i) {
+        if (picture.centres[i] == kMark) {
+            marks.push_back(i);
+        }
+    }
+    return marks;
+}
+
+// Windows come and go while the tree is walked; a vanished one is no error.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Display* Open() {
+    XSetErrorHandler(IgnoreXError);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "cannot open the display\n");
+        std::exit(1);
+    }
+    return display;
+}
+
+Window ParseWindow(const char* text) {
+    char* end = nullptr;
+    const Window window = std::strtoul(text, &end, 0);
+    if (*end != '\0' || window == 0) {
+        std::fprintf(stderr, "not a window id: %s\n", text);
+        std::exit(2);
+    }
+    return window;
+}
+
+// Waits for a game window that shows the board's green; 0 after the time
+// limit or once `child` (when not 0) has ended.
+Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, pid_t child) {
+    for (;;) {
+        int status = 0;
+        if (child != 0 && waitpid(child, &status, WNOHANG) == child) {
+            std::fprintf(stderr, "the program ended before it showed a frame\n");
+            return 0;
+        }
+        if (MillisecondsSince(start) > limitMs) {
+            std::fprintf(stderr, "no frame within %.0f s\n", limitMs / 1000);
+            return 0;
+        }
+        const Window window = FindWindow(display, DefaultRootWindow(display));
+        if (window != 0) {
+            const BoardPicture picture = ReadBoard(display, window);
+            if (picture.ok && picture.corner == kGreen) {
+                return window;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+int Launch(char** argv) {
+    Display* display = Open();
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The program's output goes to standard error, so a caller that reads
+        // this probe's output to its end does not wait for the program too.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execvp(argv[0], argv);
+        std::perror("exec");
+        _exit(127);
+    }
+    const Window window = WaitForFrame(display, start, 60'000, child);
+    if (window == 0) {
+        return 1;
+    }
+    std::printf("first_frame_ms=%.1f pid=%d window=0x%lx\n", MillisecondsSince(start),
+                static_cast<int>(child), window);
+    return 0;
+}
+
+int Wait(double seconds) {
+    Display* display = Open();
+    const Window window = WaitForFrame(display, Clock::now(), seconds * 1000, 0);
+    if (window == 0) {
+        return 1;
+    }
+    std::printf("0x%lx\n", window);
+    return 0;
+}
+
+int PrintMarks(Window window) {
+    Display* display = Open();
+    const BoardPicture picture = ReadBoard(display, window);
+    if (!picture.ok) {
+        std::fprintf(stderr, "cannot read the window\n");
+        return 1;
+    }
+    for (int square : Marks(picture)) {
+        std::printf("%d %d\n", square / 8, square % 8);
+    }
+    return 0;
+}
+
+int Reply(Window window) {
+    Display* display = Open();
+    const BoardPicture before = ReadBoard(display, window);
+    const std::vector<int> marks = Marks(before);
+    if (marks.empty()) {
+        std::fprintf(stderr, "no marked square to click\n");
+        return 1;
+    }
+    const int square = marks.front();
+    const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " +
+                              std::to_string(50 + 50 * (square % 8)) + " " +
+                              std::to_string(50 + 50 * (square / 8)) + " click 1";
+    const Clock::time_point start = Clock::now();
+    if (std::system(click.c_str()) != 0) {
+        std::fprintf(stderr, "xdotool failed\n");
+        return 1;
+    }
+    // The reply has been presented once the clicked square shows a disc and
+    // some other square has changed too (the computer's disc), with marks back.
+    bool sawHumanMove = false;
+    while (MillisecondsSince(start) < 30'000) {
+        const BoardPicture now = ReadBoard(display, window);
+        if (now.ok && now.centres[square] != kMark && now.centres[square] != kGreen) {
+            sawHumanMove = true;
+            int changed = 0;
+            for (int i = 0; i < 64; ++i) {
+                const bool wasDisc = before.centres[i] != kMark && before.centres[i] != kGreen;
+                const bool isDisc = now.centres[i] != kMark && now.centres[i] != kGreen;
+                changed += (!wasDisc && isDisc) ? 1 : 0;
+            }
+            if (changed >= 2 && !Marks(now).empty()) {
+                std::printf("reply_ms=%.1f\n", MillisecondsSince(start));
+                return 0;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::fprintf(stderr,
+                 sawHumanMove ? "the computer's reply never showed\n" : "the click never showed\n");
+    return 1;
+}
+
+int Close(Window window) {
+    Display* display = Open();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "launch" && argc > 2) {
+        return Launch(argv + 2);
+    }
+    if (command == "wait" && argc == 3) {
+        return Wait(std::strtod(argv[2], nullptr));
+    }
+    if (command == "marks" && argc == 3) {
+        return PrintMarks(ParseWindow(argv[2]));
+    }
+    if (command == "reply" && argc == 3) {
+        return Reply(ParseWindow(argv[2]));
+    }
+    if (command == "close" && argc == 3) {
+        return Close(ParseWindow(argv[2]));
+    }
+    std::fprintf(stderr,
+                 "usage: %s launch PROGRAM [ARG...] | wait SECONDS | marks WINDOW | reply WINDOW | "
+                 "close WINDOW\n",
+                 argv[0]);
+    return 2;
+}
