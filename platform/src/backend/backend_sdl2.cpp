@@ -100,6 +100,10 @@ bool Start() {
     // The software renderer costs least for a picture that rarely changes;
     // SDL_RENDER_DRIVER in the environment still wins.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // Keep the window surface in plain memory: on X11 SDL would otherwise back
+    // it with an OpenGL texture, and loading the GL driver adds about a tenth
+    // of a second to the start and some 80 MiB to the resident memory.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
