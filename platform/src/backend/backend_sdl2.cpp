@@ -223,8 +223,8 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
         return;
     }
     SdlWindow& sdl = found->second;
-    if (sdl.hasShown && sdl.textureWidth == pixels.width && sdl.textureHeight == pixels.height &&
-        sdl.shown == pixels.pixels) {
+    const bool sameSize = sdl.textureWidth == pixels.width && sdl.textureHeight == pixels.height;
+    if (sdl.hasShown && sameSize && (!pixels.changed || sdl.shown == pixels.pixels)) {
         return;  // nothing changed on the screen
     }
     if (sdl.texture == nullptr || sdl.textureWidth != pixels.width ||

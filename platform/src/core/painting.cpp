@@ -123,6 +123,9 @@ void PresentWindow(HWND hwnd) {
     const auto* backend = backend::CurrentIfStarted();
     if (window != nullptr && backend != nullptr) {
         backend->present(hwnd, window->pixels, window->minimized);
+        if (!window->minimized) {
+            window->pixels.changed = false;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // BitBlt: a block copy clipped to the source and the destination surfaces.
 #include "gdi/surface.h"
 
+#include "shared/window_pixels.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -49,7 +51,7 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
     if (width <= 0 || height <= 0) {
         return TRUE;
     }
-    const Surface to = SurfaceOf(*dest);
+    const Surface to = SurfaceOf(*dest, Access::CompareFirst);
     const Surface from = SurfaceOf(*source);
     if (!to || !from) {
         return TRUE;
@@ -82,9 +84,20 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         const std::uint32_t* in = base + static_cast<std::size_t>(originY + row) * stride +
                                   static_cast<std::size_t>(originX);
         std::uint32_t* out = &to.At(static_cast<int>(dx), static_cast<int>(dy + row));
+        const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
         if (!convert) {
-            std::memcpy(out, in, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+            // A window learns of a change only where a row really differs, so
+            // presenting the same picture again costs the display nothing.
+            if (to.window == nullptr) {
+                std::memcpy(out, in, bytes);
+            } else if (std::memcmp(out, in, bytes) != 0) {
+                std::memcpy(out, in, bytes);
+                to.window->changed = true;
+            }
             continue;
+        }
+        if (to.window != nullptr) {
+            to.window->changed = true;
         }
         for (long long i = 0; i < w; ++i) {
             out[i] = Convert(in[i], from, *source, to, *dest);

@@ -7,7 +7,7 @@
 
 namespace w32layer::gdi {
 
-Surface SurfaceOf(const Dc& dc) {
+Surface SurfaceOf(const Dc& dc, Access access) {
     Surface surface;
     if (dc.window) {
         PixelBuffer* buffer = dc.windowPixels != nullptr ? dc.windowPixels(dc.hwnd) : nullptr;
@@ -17,6 +17,10 @@ Surface SurfaceOf(const Dc& dc) {
             surface.pixels = buffer->pixels.data();
             surface.width = buffer->width;
             surface.height = buffer->height;
+            surface.window = buffer;
+            if (access == Access::Draw) {
+                buffer->changed = true;
+            }
         }
     } else if (dc.bitmap != nullptr) {
         surface.pixels = dc.bitmap->pixels.data();

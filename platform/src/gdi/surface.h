@@ -12,6 +12,7 @@ struct Surface {
     int width = 0;
     int height = 0;
     bool mono = false;
+    PixelBuffer* window = nullptr;  // the window's buffer, for a window DC
 
     explicit operator bool() const { return pixels != nullptr && width > 0 && height > 0; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -22,7 +23,9 @@ struct Surface {
 };
 
 // Looked up afresh for every operation: a window's buffer changes with its size.
-Surface SurfaceOf(const Dc& dc);
+// Unless told otherwise, a window's pixels count as changed from here on.
+enum class Access { Draw, CompareFirst };
+Surface SurfaceOf(const Dc& dc, Access access = Access::Draw);
 
 // COLORREF (0x00BBGGRR) to the pixel that a surface stores (0x00RRGGBB); a
 // monochrome surface takes the nearer of black and white.

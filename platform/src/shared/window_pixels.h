@@ -15,6 +15,9 @@ struct PixelBuffer {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // Set by whatever may have written the pixels, cleared once they are shown,
+    // so an idle program that redraws the same picture costs no comparison.
+    bool changed = true;
 };
 
 // The client-area pixels of a live window, or nullptr for a handle that names none.
