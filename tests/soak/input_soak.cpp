@@ -226,8 +226,12 @@ void InputSoak::RandomEvent() {
         const int square = marks[random_.Between(0, count - 1)];
         const int x = kOrigin + kSquare * (square % 8) + static_cast<int>(random_.Between(0, 49));
         const int y = kOrigin + kSquare * (square / 8) + static_cast<int>(random_.Between(0, 49));
-        figures_.clicksOnMarks += hl::IsEnabled(window) ? 1 : 0;
+        const bool enabled = hl::IsEnabled(window);
+        figures_.clicksOnMarks += enabled ? 1 : 0;
         Click(window, x, y);
+        if (enabled && !inBurst_) {
+            ExpectHumanDiscLater(square);
+        }
     } else if (roll < 500) {
         lastEventName_ = "click near the board";
         Click(window, static_cast<int>(random_.Between(-5, 430)),
@@ -241,6 +245,7 @@ void InputSoak::RandomEvent() {
         lastEventName_ = "raw button-down";
         const auto words = static_cast<DWORD>(random_.Next());
         deliveredClicks_ += hl::IsEnabled(window) ? 1 : 0;
+        ++inputsSent_;
         hl::LButtonDownRaw(window, static_cast<LPARAM>(words),
                            static_cast<WPARAM>(random_.Between(0, 0x7F)));
     } else if (roll < 636) {
@@ -253,6 +258,7 @@ void InputSoak::RandomEvent() {
             ExpectOpeningLater(1, "just after Escape");
             ExpectOpeningLater(250, "250 ms after Escape");
         }
+        ++inputsSent_;
         hl::KeyDown(window, VK_ESCAPE, false);
         for (int i = 0; i < repeats; ++i) {
             hl::KeyDown(window, VK_ESCAPE, true);
@@ -267,6 +273,7 @@ void InputSoak::RandomEvent() {
             key = VK_SPACE;
         }
         const int repeats = random_.PerMille(300) ? static_cast<int>(random_.Between(1, 8)) : 0;
+        ++inputsSent_;
         hl::KeyDown(window, key, false);
         for (int i = 0; i < repeats; ++i) {
             hl::KeyDown(window, key, true);
@@ -303,7 +310,25 @@ void InputSoak::RandomEvent() {
 
 void InputSoak::Click(HWND window, int x, int y) {
     deliveredClicks_ += hl::IsEnabled(window) ? 1 : 0;
+    ++inputsSent_;
     hl::Click(window, x, y);
+}
+
+void InputSoak::ExpectHumanDiscLater(int square) {
+    const std::int64_t inputs = inputsSent_;
+    const std::int64_t jumps = clockJumps_;
+    const std::int64_t results = figures_.resultBoxes;
+    hl::After(1, [this, square, inputs, jumps, results] {
+        // Only when nothing else came in meanwhile: more input, a jump of the
+        // clock that brings the reply, or a result box whose reset clears the board.
+        if (closing_ || inputs != inputsSent_ || jumps != clockJumps_ ||
+            results != figures_.resultBoxes || g_game == nullptr) {
+            return;
+        }
+        if (g_game->board->cells[square] != CellHuman) {
+            Fail("a click on the mark at square " + std::to_string(square) + " did not play there");
+        }
+    });
 }
 
 void InputSoak::ExpectOpeningLater(DWORD delay, const char* when) {
@@ -335,6 +360,7 @@ void InputSoak::ScheduleNext() {
     } else {
         delay = static_cast<DWORD>(random_.Between(1'500, 20'000));
     }
+    inBurst_ = delay == 0;
     hl::After(delay, [this] { Step(); });
 }
 

@@ -55,6 +55,8 @@ class InputSoak {
     void Click(HWND window, int x, int y);
     // Unless a click comes first, the board is to be the opening position delay ms from now.
     void ExpectOpeningLater(DWORD delay, const char* when);
+    // Unless other input comes first, the clicked marked square is to hold the human's disc.
+    void ExpectHumanDiscLater(int square);
 
     void CheckBoard(const char* when);
     w32layer::headless::MessageBoxAnswer OnBox(const w32layer::headless::MessageBoxRecord& box);
@@ -82,6 +84,8 @@ class InputSoak {
     int framesWaiting_ = 0;  // frames in a row on one position with no marks, pass or result
     std::int64_t deliveredClicks_ = 0;
     std::int64_t clockJumps_ = 0;
+    std::int64_t inputsSent_ = 0;
+    bool inBurst_ = false;  // this event shares the queue with the one before
     std::int64_t lastEvent_ = -1;
     std::string lastEventName_;
 };
