@@ -69,8 +69,8 @@ def screenshot(env, window, path):
 
 def pixel(path, x, y):
     at = "p{%d,%d}" % (x, y)
-    spec = ",".join("%[fx:int(255*" + at + "." + c + "+0.5)]" for c in "rgb")
-    out = subprocess.run(["convert", path, "-format", spec, "info:"],
+    fx_format = ",".join("%[fx:int(255*" + at + "." + c + "+0.5)]" for c in "rgb")
+    out = subprocess.run(["convert", path, "-format", fx_format, "info:"],
                          capture_output=True, text=True)
     return tuple(int(v) for v in out.stdout.strip().split(","))
 

@@ -27,7 +27,7 @@
 
 namespace w32layer::backend {
 
-struct WindowSpec {
+struct WindowParams {
     std::wstring title;
     int x = CW_USEDEFAULT;  // outer position, or CW_USEDEFAULT for the backend's choice
     int y = CW_USEDEFAULT;
@@ -44,7 +44,7 @@ struct Backend {
     bool (*start)();
     void (*stop)();
     // Makes the (hidden) window; false when the window system refuses.
-    bool (*createWindow)(HWND hwnd, const WindowSpec& spec);
+    bool (*createWindow)(HWND hwnd, const WindowParams& params);
     void (*destroyWindow)(HWND hwnd);
     void (*showWindow)(HWND hwnd, bool visible, bool minimized);
     void (*setTitle)(HWND hwnd, const std::wstring& title);

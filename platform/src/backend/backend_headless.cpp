@@ -68,7 +68,7 @@ bool Start() {
     return true;
 }
 void Stop() {}
-bool CreateWindowFor(HWND, const backend::WindowSpec&) {
+bool CreateWindowFor(HWND, const backend::WindowParams&) {
     return true;
 }
 void DestroyWindowFor(HWND) {}

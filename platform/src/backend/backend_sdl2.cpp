@@ -153,21 +153,21 @@ void Stop() {
     SDL_Quit();
 }
 
-bool CreateWindowFor(HWND hwnd, const WindowSpec& spec) {
-    int x = spec.x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : spec.x;
-    int y = spec.y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : spec.y;
-    auto owner = g_windows.find(spec.centreOn);
+bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
+    int x = params.x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : params.x;
+    int y = params.y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : params.y;
+    auto owner = g_windows.find(params.centreOn);
     if (owner != g_windows.end()) {
         int ox = 0, oy = 0, ow = 0, oh = 0;
         SDL_GetWindowPosition(owner->second.window, &ox, &oy);
         SDL_GetWindowSize(owner->second.window, &ow, &oh);
-        x = ox + (ow - spec.clientWidth) / 2;
-        y = oy + (oh - spec.clientHeight) / 2;
+        x = ox + (ow - params.clientWidth) / 2;
+        y = oy + (oh - params.clientHeight) / 2;
     }
-    Uint32 flags = SDL_WINDOW_HIDDEN | (spec.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* window =
-        SDL_CreateWindow(core::ToUtf8(spec.title).c_str(), x, y, std::max(spec.clientWidth, 1),
-                         std::max(spec.clientHeight, 1), flags);
+        SDL_CreateWindow(core::ToUtf8(params.title).c_str(), x, y, std::max(params.clientWidth, 1),
+                         std::max(params.clientHeight, 1), flags);
     if (window == nullptr) {
         return false;
     }
@@ -177,13 +177,13 @@ bool CreateWindowFor(HWND hwnd, const WindowSpec& spec) {
         return false;
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    if (!spec.maximizable) {
+    if (!params.maximizable) {
         RemoveMaximizeButton(window);
     }
     SdlWindow sdl;
     sdl.window = window;
     sdl.renderer = renderer;
-    sdl.owner = spec.centreOn;
+    sdl.owner = params.centreOn;
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
     return true;

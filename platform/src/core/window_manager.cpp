@@ -91,19 +91,19 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     window->invalid.push_back(RECT{0, 0, window->pixels.width, window->pixels.height});
     window->eraseNeeded = true;
 
-    w32layer::backend::WindowSpec spec;
-    spec.title = window->title;
-    spec.x = x;
-    spec.y = y;
-    spec.clientWidth = window->pixels.width;
-    spec.clientHeight = window->pixels.height;
-    spec.resizable = (style & WS_THICKFRAME) != 0;
-    spec.maximizable = (style & WS_MAXIMIZEBOX) != 0;
-    spec.centreOn = parent;
+    w32layer::backend::WindowParams params;
+    params.title = window->title;
+    params.x = x;
+    params.y = y;
+    params.clientWidth = window->pixels.width;
+    params.clientHeight = window->pixels.height;
+    params.resizable = (style & WS_THICKFRAME) != 0;
+    params.maximizable = (style & WS_MAXIMIZEBOX) != 0;
+    params.centreOn = parent;
     HWND hwnd = window->hwnd;
     State().windows[hwnd] = window;
     State().creationOrder.push_back(hwnd);
-    if (!backend->createWindow(hwnd, spec)) {
+    if (!backend->createWindow(hwnd, params)) {
         State().windows.erase(hwnd);
         std::erase(State().creationOrder, hwnd);
         return nullptr;
