@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
@@ -91,6 +92,31 @@ void RemoveMaximizeButton(SDL_Window* window) {
 #endif
 }
 
+// Xlib's default error handler ends the process. An X error reaches us only
+// as a late answer to a request about a window that the server has already
+// let go of (a box that has just closed, say): nothing worth dying for, so say
+// so on standard error and go on.
+void KeepRunningOnXErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    using ErrorHandler = int (*)(Display*, XErrorEvent*);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+    if (setErrorHandler != nullptr) {
+        setErrorHandler([](Display*, XErrorEvent* error) {
+            std::fprintf(stderr, "X error %d (request %d) on resource 0x%lx ignored\n",
+                         static_cast<int>(error->error_code), static_cast<int>(error->request_code),
+                         static_cast<unsigned long>(error->resourceid));
+            return 0;
+        });
+    }
+    dlclose(x11);
+#endif
+}
+
 bool Start() {
     // Leave Ctrl+C to the default handler, and let the first click into an
     // inactive window count as a click, as on Windows.
@@ -117,6 +143,7 @@ bool Start() {
         SDL_Quit();
         return false;
     }
+    KeepRunningOnXErrors();
     return true;
 }
 
