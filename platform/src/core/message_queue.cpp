@@ -4,6 +4,7 @@
 #include "core/layer_state.h"
 #include "core/painting.h"
 #include "core/timers.h"
+#include "core/window_events.h"
 
 #include <algorithm>
 #include <chrono>
@@ -153,14 +154,7 @@ BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
         return FALSE;
     }
-    MSG msg{};
-    msg.hwnd = hwnd;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = GetTickCount();
-    msg.pt = State().cursor;
-    State().posted.push_back(msg);
+    State().posted.push_back(MakeMessage(hwnd, message, wParam, lParam));
     return TRUE;
 }
 

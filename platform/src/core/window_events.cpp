@@ -42,7 +42,14 @@ constexpr KeyInfo kKeys[] = {
     {'M', 0x32, false},
 };
 
-MSG MakeInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+bool AcceptsInput(HWND hwnd) {
+    auto window = LookUpWindow(hwnd);
+    return window != nullptr && window->TakesInput();
+}
+
+}  // namespace
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{};
     msg.hwnd = hwnd;
     msg.message = message;
@@ -53,16 +60,9 @@ MSG MakeInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return msg;
 }
 
-bool AcceptsInput(HWND hwnd) {
-    auto window = LookUpWindow(hwnd);
-    return window != nullptr && window->TakesInput();
-}
-
-}  // namespace
-
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (AcceptsInput(hwnd)) {
-        State().input.push_back(MakeInput(hwnd, message, wParam, lParam));
+        State().input.push_back(MakeMessage(hwnd, message, wParam, lParam));
     }
 }
 
@@ -72,10 +72,10 @@ void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     }
     auto& input = State().input;
     if (!input.empty() && input.back().message == WM_MOUSEMOVE && input.back().hwnd == hwnd) {
-        input.back() = MakeInput(hwnd, WM_MOUSEMOVE, wParam, lParam);
+        input.back() = MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam);
         return;
     }
-    input.push_back(MakeInput(hwnd, WM_MOUSEMOVE, wParam, lParam));
+    input.push_back(MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam));
 }
 
 void SetCursorPosition(int screenX, int screenY) {

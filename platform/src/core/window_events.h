@@ -9,6 +9,9 @@
 
 namespace w32layer::core {
 
+// A queued message as the queue stamps it: with the time and the cursor position.
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Puts an input message (mouse, key, WM_CLOSE from the close button) in the
 // input queue. Dropped when hwnd names no live window or the window is disabled.
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
