@@ -1,6 +1,6 @@
 // One frame: the board, the discs, the marks, the grid and the score drawn
-// into a back buffer from the cells alone, then the turn checks, then one
-// block copy to the window.
+// into a back buffer from the cells alone, one block copy to the window, then
+// the turn checks.
 #include <string>
 
 #include "app/game_window.h"
@@ -101,10 +101,11 @@ void RenderFrame(GameWindow& game) {
     DrawGrid(backBuffer);  // over the discs and marks, with the DC's default black pen
     DrawScore(backBuffer, humanCount, computerCount);
 
-    RunTurnChecks(humanCount, computerCount);
-
+    // Shown before the checks, so a box opens over the position it announces.
     BitBlt(windowDC, 0, 0, layout::kBackBufferWidth, layout::kBackBufferHeight, backBuffer, 0, 0,
            SRCCOPY);
+
+    RunTurnChecks(humanCount, computerCount);
 
     DeleteDC(backBuffer);
     DeleteObject(backBitmap);

@@ -25,15 +25,15 @@ TEST_F(FrameLoopTest, FramesComeEveryTenthOfASecondFromTheLoopsStart) {
 }
 
 TEST_F(FrameLoopTest, TimeSpentInAFrameIsNotAddedToTheInterval) {
-    // The frame of 100 holds a result box open until 350; the next frame is
-    // already due then, and the rhythm continues from it.
+    // The frame of 100 is shown, then holds a result box open until 350; the
+    // next frame is already due then, and the rhythm continues from it.
     headless::SetMessageBoxAnswerer([](const headless::MessageBoxRecord&) {
         return headless::MessageBoxAnswer{250, headless::Dismissal::Ok};
     });
     PositionAt(50, {"........", "..HH....", "........", "........", "........", "........",
                     "........", "........"});
     RunGame(580);
-    EXPECT_EQ(FrameTimes(Frames()), (std::vector<DWORD>{350, 350, 450, 550}));
+    EXPECT_EQ(FrameTimes(Frames()), (std::vector<DWORD>{100, 350, 450, 550}));
 }
 
 TEST_F(FrameLoopTest, FramesKeepTheirRateAcrossTheClocksWrap) {

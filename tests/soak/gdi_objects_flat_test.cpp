@@ -38,22 +38,39 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
     bool haveBaseline = false;
     w32layer::GdiObjectCounts baseline;
     w32layer::GdiObjectCounts firstMoved;
+    // A frame that opens a box is shown while it still holds its DCs, so the
+    // counts taken at a present are judged only once no box followed it.
+    bool pending = false;
+    DWORD pendingAt = 0;
+    w32layer::GdiObjectCounts pendingCounts;
+    auto judgePending = [&] {
+        if (!pending) {
+            return;
+        }
+        pending = false;
+        if (!haveBaseline) {
+            haveBaseline = true;
+            baseline = pendingCounts;
+        } else if (!(pendingCounts == baseline) && moved++ == 0) {
+            firstMoved = pendingCounts;
+        }
+    };
     hl::SetPresentHook([&](const hl::Frame& frame) {
         if (frame.width > 2 && frame.height > 2 && !soak::FrameReader::IsGameFrame(frame)) {
             return;  // the system's painting before the first frame
         }
         ++gameFrames;
-        const w32layer::GdiObjectCounts now = w32layer::LiveGdiObjects();
-        if (!haveBaseline) {
-            haveBaseline = true;
-            baseline = now;
-        } else if (!(now == baseline) && moved++ == 0) {
-            firstMoved = now;
-        }
+        judgePending();
+        pending = true;
+        pendingAt = hl::Now();
+        pendingCounts = w32layer::LiveGdiObjects();
     });
     hl::SetMessageBoxAnswerer([&](const hl::MessageBoxRecord& box) {
         if (box.text != L"Since you have no more moves, AI goes again.") {
             ++results;
+        }
+        if (pending && pendingAt == hl::Now()) {
+            pending = false;  // shown in the middle of its frame
         }
         return hl::MessageBoxAnswer{};
     });
@@ -84,6 +101,7 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
     hl::At(150, play);
 
     EXPECT_EQ(WinMain(hl::Instance(), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
+    judgePending();
     hl::SetPresentHook(nullptr);
     hl::SetMessageBoxAnswerer(nullptr);
 

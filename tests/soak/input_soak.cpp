@@ -346,6 +346,23 @@ void InputSoak::ExpectOpeningLater(DWORD delay, const char* when) {
     });
 }
 
+void InputSoak::ExpectComputerMoveLater(DWORD delay, int computerDiscsBefore) {
+    const std::int64_t clicks = deliveredClicks_;
+    const std::int64_t escapes = figures_.escapePresses;
+    const std::int64_t jumps = clockJumps_;
+    const std::size_t boxes = hl::MessageBoxes().size();
+    hl::After(delay, [this, clicks, escapes, jumps, boxes, computerDiscsBefore] {
+        // A later box (a result that resets the board) may rightly come first.
+        if (closing_ || clicks != deliveredClicks_ || escapes != figures_.escapePresses ||
+            jumps != clockJumps_ || boxes != hl::MessageBoxes().size() || g_game == nullptr) {
+            return;
+        }
+        if (CountCells(*g_game->board).computer <= computerDiscsBefore) {
+            Fail("no computer move after the pass notice");
+        }
+    });
+}
+
 void InputSoak::ScheduleNext() {
     const int roll = static_cast<int>(random_.Between(0, 999));
     DWORD delay = 0;
@@ -372,12 +389,17 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
     const Board& board = *g_game->board;
     drawnBoard_ = board;
     boxThisFrame_ = true;
+    if (shownAt_ == hl::Now()) {
+        gdiCheckPending_ = false;  // shown in the middle of its frame
+    }
     boxWasResult_ = IsResultText(box.text);
     const std::string text = Narrow(box.text);
     // Boxes never nest, so only the one before this can still be open.
     const auto& boxes = hl::MessageBoxes();
     if (boxes.size() > 1 && boxes[boxes.size() - 2].open) {
         Fail("a box \"" + text + "\" opened while another was open");
+    } else if (const std::string wrong = ShownPictureMismatch(board); !wrong.empty()) {
+        Fail("box \"" + text + "\" opened over another position: " + wrong);
     } else if (box.caption != L"Nekoflip" || box.owner != hl::MainWindow()) {
         Fail("box \"" + text + "\" with a wrong caption or owner");
     } else if (boxWasResult_) {
@@ -418,6 +440,13 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
     const hl::Dismissal ways[] = {hl::Dismissal::Ok, hl::Dismissal::Enter, hl::Dismissal::Space,
                                   hl::Dismissal::Escape, hl::Dismissal::CloseButton};
     answer.how = ways[random_.Between(0, 4)];
+    // What dismissing the box leads to, checked just after it has gone.
+    if (boxWasResult_) {
+        ExpectOpeningLater(answer.openFor + 1, "just after the result box");
+        ExpectOpeningLater(answer.openFor + 250, "250 ms after the result box");
+    } else {
+        ExpectComputerMoveLater(answer.openFor + 1, CountCells(board).computer);
+    }
     if (answer.openFor > 0) {
         // Just before the box goes: did the reply timer run meanwhile?
         hl::After(answer.openFor - 1, [this] {
@@ -429,17 +458,51 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
     return answer;
 }
 
+// What the window shows as a box opens, as far as it can be read.
+std::string InputSoak::ShownPictureMismatch(const Board& board) const {
+    const hl::Frame& shown = hl::LastFrame();
+    const bool readable =
+        shown.width > 2 && shown.height > 2 && !shown.minimized && FrameReader::IsGameFrame(shown);
+    return readable ? PictureMismatch(shown, board) : std::string();
+}
+
+std::string InputSoak::PictureMismatch(const hl::Frame& frame, const Board& board) const {
+    int shownHuman = 0;
+    int shownComputer = 0;
+    bool wholeBoard = true;
+    for (int i = 0; i < 64; ++i) {
+        const Shown shown = reader_.Square(frame, i / 8, i % 8);
+        if (shown == Shown::Clipped) {
+            wholeBoard = false;
+            continue;
+        }
+        if (shown != Expected(board.cells[i])) {
+            return "square " + std::to_string(i) + " shows a " + ShownName(shown) +
+                   " where the board holds " + std::to_string(board.cells[i]) + "\n" +
+                   Describe(board);
+        }
+        shownHuman += shown == Shown::Human ? 1 : 0;
+        shownComputer += shown == Shown::Computer ? 1 : 0;
+    }
+    const Counts counts = CountCells(board);
+    if (wholeBoard && (shownHuman != counts.human || shownComputer != counts.computer)) {
+        return "the frame shows other disc counts than the board holds";
+    }
+    return {};
+}
+
 void InputSoak::OnPresent(const hl::Frame& frame) {
     if (g_game == nullptr || g_game->board == nullptr || !figures_.failure.empty()) {
         return;
     }
-    // While a box is open the frame that raised it waits, so a present now is
-    // the system painting the window after a resize.
+    // While a box is open no frame is drawn, so a present now is the system
+    // painting the window after a resize.
     const auto& boxes = hl::MessageBoxes();
     if (!boxes.empty() && boxes.back().open) {
         ++figures_.paints;
         return;
     }
+    shownAt_ = hl::Now();
     const bool tiny = frame.width <= 2 || frame.height <= 2;
     if (!tiny && !FrameReader::IsGameFrame(frame)) {
         ++figures_.paints;
@@ -452,49 +515,24 @@ void InputSoak::OnPresent(const hl::Frame& frame) {
                      static_cast<unsigned>(hl::Now()), boxThisFrame_ ? " after a box" : "",
                      counts.human, counts.computer, counts.marks);
     }
-    const w32layer::GdiObjectCounts live = w32layer::LiveGdiObjects();
+    // A frame shown because a box opens still holds its DCs; its objects are
+    // counted only once it has given them back, at the next present.
+    if (gdiCheckPending_ && !(pendingGdi_ == gdiBaseline_)) {
+        return Fail("the count of live GDI objects moved between frames");
+    }
+    pendingGdi_ = w32layer::LiveGdiObjects();
+    gdiCheckPending_ = haveGdiBaseline_;
     if (!haveGdiBaseline_) {
         haveGdiBaseline_ = true;
-        gdiBaseline_ = live;
-    } else if (!(live == gdiBaseline_)) {
-        return Fail("the count of live GDI objects moved between frames");
+        gdiBaseline_ = pendingGdi_;
     }
 
     const Board& now = *g_game->board;
-    const Board& drawn = boxThisFrame_ ? drawnBoard_ : now;
-    int shownHuman = 0;
-    int shownComputer = 0;
-    bool wholeBoard = true;
-    for (int i = 0; i < 64; ++i) {
-        const Shown shown = reader_.Square(frame, i / 8, i % 8);
-        if (shown == Shown::Clipped) {
-            wholeBoard = false;
-            continue;
-        }
-        if (shown != Expected(drawn.cells[i])) {
-            return Fail("square " + std::to_string(i) + " shows a " + ShownName(shown) +
-                        " where the board holds " + std::to_string(drawn.cells[i]) + "\n" +
-                        Describe(drawn));
-        }
-        shownHuman += shown == Shown::Human ? 1 : 0;
-        shownComputer += shown == Shown::Computer ? 1 : 0;
-    }
-    const Counts drawnCounts = CountCells(drawn);
-    if (wholeBoard && (shownHuman != drawnCounts.human || shownComputer != drawnCounts.computer)) {
-        return Fail("the frame shows other disc counts than the board holds");
+    const Board& drawn = now;
+    if (const std::string wrong = PictureMismatch(frame, drawn); !wrong.empty()) {
+        return Fail(wrong);
     }
 
-    if (boxThisFrame_) {
-        if (boxWasResult_) {
-            if (!IsOpeningPosition(now)) {
-                return Fail("no new game after the result box");
-            }
-            ExpectOpeningLater(250, "250 ms after the result box");
-        }
-        if (!boxWasResult_ && CountCells(now).computer <= drawnCounts.computer) {
-            return Fail("no computer move after the pass notice");
-        }
-    }
     boxThisFrame_ = false;
 
     if (tiny) {

@@ -61,6 +61,9 @@ class InputSoak {
     void CheckBoard(const char* when);
     w32layer::headless::MessageBoxAnswer OnBox(const w32layer::headless::MessageBoxRecord& box);
     void OnPresent(const w32layer::headless::Frame& frame);
+    std::string PictureMismatch(const w32layer::headless::Frame& frame, const Board& board) const;
+    std::string ShownPictureMismatch(const Board& board) const;
+    void ExpectComputerMoveLater(DWORD delay, int computerDiscsBefore);
     void Fail(const std::string& what);
     std::string Describe(const Board& board) const;
 
@@ -73,12 +76,15 @@ class InputSoak {
     bool closing_ = false;
     bool haveGdiBaseline_ = false;
     w32layer::GdiObjectCounts gdiBaseline_;
+    w32layer::GdiObjectCounts pendingGdi_;
+    bool gdiCheckPending_ = false;
 
-    // What the frame that is being presented drew: the board as it stood when
-    // the turn checks opened their box, if they opened one.
+    // The frame that opens a box is shown before it, so the box's board must
+    // be the one last shown; the next frame shows what the box led to.
     bool boxThisFrame_ = false;
     bool boxWasResult_ = false;
-    Board drawnBoard_{};
+    Board drawnBoard_{};  // the board when the box opened
+    DWORD shownAt_ = 0;   // when the last frame was presented
     Board lastFrameBoard_{};
     int framesOver_ = 0;     // frames in a row on one finished position
     int framesWaiting_ = 0;  // frames in a row on one position with no marks, pass or result

@@ -3,6 +3,7 @@
 #include "core/layer_state.h"
 #include "core/utf8.h"
 #include "core/window_events.h"
+#include "shared/window_pixels.h"
 
 #include <cstdio>
 
@@ -45,6 +46,11 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         return IDOK;
+    }
+    // Drawing on a window DC shows at once on a desktop, so what the program
+    // drew before the box is on the screen while the box is open.
+    for (HWND shown : LiveWindows()) {
+        w32layer::PresentIfDrawn(shown);
     }
     auto window = LookUpWindow(owner);
     if (window == nullptr) {

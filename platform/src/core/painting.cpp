@@ -123,9 +123,17 @@ void PresentWindow(HWND hwnd) {
     const auto* backend = backend::CurrentIfStarted();
     if (window != nullptr && backend != nullptr) {
         backend->present(hwnd, window->pixels, window->minimized);
+        window->pixels.drawn = false;
         if (!window->minimized) {
-            window->pixels.changed = false;
+            window->pixels.changed = false;  // a minimised window shows its changes on restore
         }
+    }
+}
+
+void PresentIfDrawn(HWND hwnd) {
+    auto window = core::LookUpWindow(hwnd);
+    if (window != nullptr && window->pixels.drawn) {
+        PresentWindow(hwnd);
     }
 }
 

@@ -11,6 +11,9 @@ Surface SurfaceOf(const Dc& dc, Access access) {
     Surface surface;
     if (dc.window) {
         PixelBuffer* buffer = dc.windowPixels != nullptr ? dc.windowPixels(dc.hwnd) : nullptr;
+        if (buffer != nullptr) {
+            buffer->drawn = true;  // even when nothing of it shows
+        }
         if (buffer != nullptr && buffer->width > 0 && buffer->height > 0 &&
             buffer->pixels.size() >= static_cast<std::size_t>(buffer->width) *
                                          static_cast<std::size_t>(buffer->height)) {

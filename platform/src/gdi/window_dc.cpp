@@ -29,7 +29,7 @@ int WINAPI ReleaseDC(HWND hwnd, HDC hdc) {
     ReleaseSelections(*dc);
     Destroy(dc);
     if (hwnd != nullptr) {
-        w32layer::PresentWindow(hwnd);
+        w32layer::PresentIfDrawn(hwnd);
     }
     return 1;
 }

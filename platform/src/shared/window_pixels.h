@@ -18,6 +18,9 @@ struct PixelBuffer {
     // Set by whatever may have written the pixels, cleared once they are shown,
     // so an idle program that redraws the same picture costs no comparison.
     bool changed = true;
+    // Set by every drawing call on a window DC, cleared once shown: what the
+    // program drew is shown once, when it gives the DC back or a box opens.
+    bool drawn = false;
 };
 
 // The client-area pixels of a live window, or nullptr for a handle that names none.
@@ -26,5 +29,7 @@ PixelBuffer* WindowClientPixels(HWND hwnd);
 
 // Drawing into the window has finished (ReleaseDC): the backend may show the pixels.
 void PresentWindow(HWND hwnd);
+// Shows the window's pixels if anything was drawn on it since they were last shown.
+void PresentIfDrawn(HWND hwnd);
 
 }  // namespace w32layer
