@@ -8,9 +8,6 @@ HBITMAP g_bmpComputer = nullptr;
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"Nekoflip";
-constexpr wchar_t kTitle[] = L"Nekoflip";
-
 // The overlapped-window set without a maximize box.
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr int kWindowWidth = 800;
@@ -34,7 +31,7 @@ GameWindow* GameWindow::Create(HINSTANCE instance) {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = layout::kGameName;
     windowClass.hIconSm = windowClass.hIcon;
 
     // Without its own class or without a window the game could never be
@@ -42,8 +39,9 @@ GameWindow* GameWindow::Create(HINSTANCE instance) {
     if (RegisterClassExW(&windowClass) == 0) {
         return this;
     }
-    hwnd = CreateWindowExW(0, kClassName, kTitle, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                           kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+    hwnd = CreateWindowExW(0, layout::kGameName, layout::kGameName, kWindowStyle, CW_USEDEFAULT,
+                           CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, instance,
+                           nullptr);
     if (hwnd == nullptr) {
         return this;
     }
@@ -71,5 +69,5 @@ GameWindow::~GameWindow() {
     DeleteObject(scoreFont);
     DeleteObject(backgroundBrush);
     DeleteObject(markBrush);
-    UnregisterClassW(kClassName, windowClass.hInstance);
+    UnregisterClassW(layout::kGameName, windowClass.hInstance);
 }

@@ -37,8 +37,8 @@ extern HDC g_dcComputer;
 // has been retrieved.
 void RunMainLoop();
 
-// Draws the whole picture into a back buffer, runs the turn checks and copies
-// the picture to the window.
+// Draws the whole picture into a back buffer, copies it to the window and
+// then runs the turn checks, so a box opens over the position it announces.
 void RenderFrame(GameWindow& game);
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

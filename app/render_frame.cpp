@@ -35,8 +35,9 @@ void DrawMarks(HDC backBuffer, const Board& board) {
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
             if (board.cells[row * 8 + column] == CellLegal) {
-                Ellipse(backBuffer, 40 + kSquareSize * column, 40 + kSquareSize * row,
-                        60 + kSquareSize * column, 60 + kSquareSize * row);
+                const int left = kBoardOrigin + kSquareSize * column + layout::kMarkInset;
+                const int top = kBoardOrigin + kSquareSize * row + layout::kMarkInset;
+                Ellipse(backBuffer, left, top, left + layout::kMarkSize, top + layout::kMarkSize);
             }
         }
     }
@@ -61,10 +62,10 @@ void DrawScoreText(HDC backBuffer, const std::wstring& text, COLORREF color, REC
 
 void DrawScore(HDC backBuffer, std::int32_t humanCount, std::int32_t computerCount) {
     DrawScoreText(backBuffer, std::to_wstring(humanCount), layout::kHumanCountColor,
-                  RECT{490, 25, 545, 75});
-    DrawScoreText(backBuffer, L":", layout::kColonColor, RECT{545, 25, 555, 75});
+                  layout::kHumanCountRect);
+    DrawScoreText(backBuffer, L":", layout::kColonColor, layout::kColonRect);
     DrawScoreText(backBuffer, std::to_wstring(computerCount), layout::kComputerCountColor,
-                  RECT{555, 25, 610, 75});
+                  layout::kComputerCountRect);
 }
 
 }  // namespace

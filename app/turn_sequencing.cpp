@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"Nekoflip";
 constexpr wchar_t kPassNotice[] = L"Since you have no more moves, AI goes again.";
 
 // Every reset stops a pending reply, so a new game always opens with the
@@ -112,13 +111,13 @@ void RunTurnChecks(std::int32_t humanCount, std::int32_t computerCount) {
     if (board.gameOver) {
         const wchar_t* result = ResultText(board, humanCount, computerCount);
         if (result != nullptr) {
-            MessageBoxW(game.hwnd, result, kCaption, MB_OK | MB_ICONINFORMATION);
+            MessageBoxW(game.hwnd, result, layout::kGameName, MB_OK | MB_ICONINFORMATION);
             StartNewGame(game.hwnd, board);
         }
         return;
     }
     if (board.humanMustPass) {
-        MessageBoxW(game.hwnd, kPassNotice, kCaption, MB_OK | MB_ICONWARNING);
+        MessageBoxW(game.hwnd, kPassNotice, layout::kGameName, MB_OK | MB_ICONWARNING);
         board.PlayComputerMove();
         board.MarkHumanMoves();
     }

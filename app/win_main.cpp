@@ -1,5 +1,6 @@
 // The process entry point.
 #include "app/game_window.h"
+#include "app/layout.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*showCommand*/) {
@@ -8,7 +9,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     // Without a window no WM_QUIT would ever come and the loop would never
     // end; say so and give up instead.
     if (g_game->hwnd == nullptr) {
-        MessageBoxW(nullptr, L"The game window could not be created.", L"Nekoflip",
+        MessageBoxW(nullptr, L"The game window could not be created.", layout::kGameName,
                     MB_OK | MB_ICONERROR);
         delete g_game;
         g_game = nullptr;
