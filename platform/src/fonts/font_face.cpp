@@ -6,6 +6,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace w32layer::fonts {
@@ -25,14 +28,16 @@ FT_Library Library() {
     return library;
 }
 
-struct MatchedFile {
+// A font file as fontconfig lists it: the path and the face within it.
+struct Candidate {
     std::string path;
     int index = 0;
+    bool operator==(const Candidate&) const = default;
 };
 
-bool Match(const FontRequest& request, MatchedFile& out) {
-    // fontconfig's configuration is loaded once and given back at exit, so
-    // leak checkers see nothing left behind.
+// fontconfig's configuration is loaded once and given back at exit, so leak
+// checkers see nothing left behind.
+bool FontconfigReady() {
     static const bool ready = [] {
         if (FcInit() == FcFalse) {
             return false;
@@ -40,12 +45,15 @@ bool Match(const FontRequest& request, MatchedFile& out) {
         std::atexit(FcFini);
         return true;
     }();
-    if (!ready) {
-        return false;
-    }
+    return ready;
+}
+
+// The request as fontconfig's pattern, with the configuration's and the
+// default substitutions done; null when out of memory.
+FcPattern* PatternFor(const FontRequest& request) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) {
-        return false;
+        return nullptr;
     }
     // The name goes in as a plain family value rather than through FcNameParse,
     // so characters such as ':' or '-' in a face name mean nothing special.
@@ -57,23 +65,23 @@ bool Match(const FontRequest& request, MatchedFile& out) {
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) {
+    return pattern;
+}
+
+bool CandidateOf(FcPattern* font, Candidate& out) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
         return false;
     }
-    FcChar8* file = nullptr;
+    out.path = reinterpret_cast<const char*>(file);
     int index = 0;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
-    if (found) {
-        out.path = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
-            out.index = index;
-        }
-    }
-    FcPatternDestroy(match);
-    return found;
+    out.index = FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+    return true;
+}
+
+bool ListedScalable(FcPattern* font) {
+    FcBool scalable = FcFalse;
+    return FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable == FcTrue;
 }
 
 int CeilPixels(FT_Pos value) {
@@ -83,6 +91,115 @@ int CeilPixels(FT_Pos value) {
 void CellOf(FT_Face face, int& ascent, int& descent) {
     ascent = CeilPixels(face->size->metrics.ascender);
     descent = CeilPixels(-face->size->metrics.descender);
+}
+
+struct Sized {
+    FT_Face face = nullptr;
+    int ascent = 0;
+    int descent = 0;
+    int size = 0;
+};
+
+// Sets the pixel size the height asks for; false when FreeType cannot.
+bool SizeFor(const FontRequest& request, Sized& out) {
+    FT_Face face = out.face;
+    if (request.height < 0) {
+        // Character height: the em is the requested size.
+        out.size = std::max(1, -request.height);
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(out.size)) != 0) {
+            return false;
+        }
+        CellOf(face, out.ascent, out.descent);
+        return true;
+    }
+    // Cell height: the largest size whose ascent + descent is not above it.
+    const int cell = request.height == 0 ? 16 : request.height;
+    for (out.size = cell; out.size >= 1; --out.size) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(out.size)) != 0) {
+            return false;
+        }
+        CellOf(face, out.ascent, out.descent);
+        if (out.ascent + out.descent <= cell) {
+            return true;
+        }
+    }
+    out.size = 1;
+    return true;
+}
+
+// Opens one candidate at the request's size. A file that is truncated,
+// unreadable or holds only bitmaps fails here, and the caller moves on.
+bool OpenSized(FT_Library library, const Candidate& file, const FontRequest& request, Sized& out) {
+    out = Sized{};
+    if (FT_New_Face(library, file.path.c_str(), file.index, &out.face) != 0) {
+        out.face = nullptr;
+        return false;
+    }
+    if (FT_IS_SCALABLE(out.face) && SizeFor(request, out)) {
+        return true;
+    }
+    FT_Done_Face(out.face);
+    out.face = nullptr;
+    return false;
+}
+
+// fontconfig's best match first, as cheap as a single match; only when that
+// file fails is the whole sorted list asked for, and then walked one file at
+// a time until one opens.
+bool OpenBest(FT_Library library, const FontRequest& request, Candidate& file, Sized& out) {
+    FcPattern* pattern = PatternFor(request);
+    if (pattern == nullptr) {
+        return false;
+    }
+    FcResult result = FcResultNoMatch;
+    Candidate best;
+    bool haveBest = false;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        haveBest = CandidateOf(match, best);
+        FcPatternDestroy(match);
+    }
+    if (haveBest && OpenSized(library, best, request, out)) {
+        FcPatternDestroy(pattern);
+        file = std::move(best);
+        return true;
+    }
+    // Untrimmed: a font that adds no coverage over a broken one is still a
+    // font that can draw.
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (sorted == nullptr) {
+        return false;
+    }
+    bool opened = false;
+    for (int i = 0; i < sorted->nfont && !opened; ++i) {
+        Candidate next;
+        if (!ListedScalable(sorted->fonts[i]) || !CandidateOf(sorted->fonts[i], next) ||
+            (haveBest && next == best)) {
+            continue;
+        }
+        if (OpenSized(library, next, request, out)) {
+            file = std::move(next);
+            opened = true;
+        }
+    }
+    FcFontSetDestroy(sorted);
+    return opened;
+}
+
+// Without any font the program goes on with no text; the user is told once
+// what is missing rather than at every font or frame.
+void SayNoFontOnce() {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) {
+        return;
+    }
+#ifdef __GLIBC__
+    std::fprintf(stderr, "%s: ", program_invocation_short_name);
+#endif
+    std::fputs(
+        "no font could be loaded, so text such as the score cannot be drawn; "
+        "installing fonts-dejavu-core provides one\n",
+        stderr);
 }
 
 }  // namespace
@@ -108,53 +225,19 @@ int FontconfigWeight(int win32Weight) {
 
 std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     FT_Library library = Library();
-    MatchedFile file;
-    if (library == nullptr || !Match(request, file)) {
-        return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
-    if (FT_New_Face(library, file.path.c_str(), file.index, &impl->face) != 0) {
-        impl->face = nullptr;
+    Candidate file;
+    Sized sized;
+    if (library == nullptr || !FontconfigReady() || !OpenBest(library, request, file, sized)) {
+        SayNoFontOnce();
         return nullptr;
     }
-    FT_Face face = impl->face;
-    int ascent = 0;
-    int descent = 0;
-    int size = 0;
-    if (!FT_IS_SCALABLE(face)) {
-        if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, 0) != 0) {
-            return nullptr;
-        }
-        size = face->available_sizes[0].height;
-        CellOf(face, ascent, descent);
-    } else if (request.height < 0) {
-        // Character height: the em is the requested size.
-        size = std::max(1, -request.height);
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
-            return nullptr;
-        }
-        CellOf(face, ascent, descent);
-    } else {
-        // Cell height: the largest size whose ascent + descent is not above it.
-        const int cell = request.height == 0 ? 16 : request.height;
-        for (size = cell; size >= 1; --size) {
-            if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
-                return nullptr;
-            }
-            CellOf(face, ascent, descent);
-            if (ascent + descent <= cell) {
-                break;
-            }
-        }
-        if (size < 1) {
-            size = 1;
-        }
-    }
+    impl->face = sized.face;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
-    font->file_ = file.path;
-    font->ascent_ = ascent;
-    font->descent_ = descent;
-    font->pixelSize_ = size;
+    font->file_ = std::move(file.path);
+    font->ascent_ = sized.ascent;
+    font->descent_ = sized.descent;
+    font->pixelSize_ = sized.size;
     return font;
 }
 

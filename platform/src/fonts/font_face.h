@@ -30,7 +30,8 @@ struct Glyph {
 
 class FontFace {
   public:
-    // Null when fontconfig finds nothing FreeType can open.
+    // The first scalable face of fontconfig's list for the request that FreeType
+    // opens; null, said once on stderr, when there is none.
     static std::unique_ptr<FontFace> Open(const FontRequest& request);
     ~FontFace();
     FontFace(const FontFace&) = delete;
