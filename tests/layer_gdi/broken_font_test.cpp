@@ -28,23 +28,17 @@ class BrokenFirstFont : public testing::Test {
         std::filesystem::copy_file(DEJAVU_SANS_TTF, broken_);
         const std::filesystem::path real = std::filesystem::path(DEJAVU_SANS_TTF).parent_path();
         const auto conf = folder / "fonts.conf";
-        WriteFile(conf,
-                  "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                  "  <dir>" +
-                      fonts.string() +
-                      "</dir>\n"
-                      "  <dir>" +
-                      real.string() +
-                      "</dir>\n"
-                      "  <cachedir>" +
-                      (folder / "cache").string() +
-                      "</cachedir>\n"
-                      "  <selectfont><rejectfont><glob>" +
-                      (real / "DejaVuSans*").string() +
-                      "</glob></rejectfont></selectfont>\n"
-                      "  <match target=\"pattern\"><edit name=\"family\" mode=\"append_last\">"
-                      "<string>DejaVu Sans</string></edit></match>\n"
-                      "</fontconfig>\n");
+        std::string text = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+        text += "  <dir>" + fonts.string() + "</dir>\n";
+        text += "  <dir>" + real.string() + "</dir>\n";
+        text += "  <cachedir>" + (folder / "cache").string() + "</cachedir>\n";
+        text += "  <selectfont><rejectfont><glob>" + (real / "DejaVuSans*").string() +
+                "</glob></rejectfont></selectfont>\n";
+        text +=
+            "  <match target=\"pattern\"><edit name=\"family\" mode=\"append_last\">"
+            "<string>DejaVu Sans</string></edit></match>\n";
+        text += "</fontconfig>\n";
+        WriteFile(conf, text);
         // A configuration of its own writes the caches and is dropped; the
         // process's default configuration is made later, from those caches.
         FcConfig* scan = FcConfigCreate();
