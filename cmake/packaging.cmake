@@ -45,6 +45,6 @@ endif()
 include(CPack)
 
 # The check that builds both packages and looks inside them.
-if(NEKOFLIP_TESTS AND NOT WIN32)
+if(build_tests AND NOT WIN32)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tests/install ${PROJECT_BINARY_DIR}/tests/install)
 endif()

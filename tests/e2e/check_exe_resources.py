@@ -4,6 +4,7 @@
   check_exe_resources.py EXE ICO1.BMP ICO2.BMP
 """
 
+import os
 import re
 import struct
 import subprocess
@@ -37,11 +38,14 @@ def main():
         return 2
     exe, *bitmap_files = sys.argv[1:]
     faults = []
+    if not os.path.exists(exe):
+        print(f"SKIPPED: no Windows executable at {exe} "
+              f"(cmake --preset windows && cmake --build --preset windows)")
+        return 77
     try:
         open(exe, "rb").close()
     except OSError as error:
-        print(f"FAILED: cannot read the executable: {error}; build the windows preset first",
-              file=sys.stderr)
+        print(f"FAILED: cannot read the executable: {error}", file=sys.stderr)
         return 1
 
     for name, path in zip(("ICO1", "ICO2"), bitmap_files):

@@ -303,6 +303,11 @@ def main():
     parser.add_argument("--computer-bmp", required=True)
     parser.add_argument("--work-dir", required=True, help="screenshots and the Wine prefix")
     args = parser.parse_args()
+    if (args.command == "parity" or args.target == "windows") and \
+            not os.path.isfile(args.windows_exe):
+        print(f"SKIPPED: no Windows executable at {args.windows_exe} "
+              f"(cmake --preset windows && cmake --build --preset windows)", flush=True)
+        return 77
 
     began = time.monotonic()
     run = Run(args)

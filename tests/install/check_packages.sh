@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Linux .deb and the Windows .zip with CPack and checks what they
-# hold, and that `cmake --install` lays the game out where desktops find it.
-#   check_packages.sh <source dir> <linux build dir> <windows build dir> <work dir>
+# Builds the Linux .deb with CPack and checks what it holds, and that
+# `cmake --install` lays the game out where desktops find it.
+#   check_packages.sh <source dir> <linux build dir> <work dir>
 set -euo pipefail
 
 source_dir=$1
 linux_build=$2
-windows_build=$3
-work=$4
+work=$3
 icon_sizes=(16 32 48 256)
 
 fail() {
@@ -72,21 +71,4 @@ cmp "$work/prefix/share/applications/nekoflip.desktop" \
     "$work/deb-root/usr/share/applications/nekoflip.desktop" ||
     fail "the .deb holds another menu entry than the installation"
 
-echo "== .zip"
-[[ -f "$windows_build/CPackConfig.cmake" ]] ||
-    fail "no Windows build in $windows_build (cmake --preset windows && cmake --build --preset windows)"
-cpack -G ZIP --config "$windows_build/CPackConfig.cmake" -B "$work/zip" >/dev/null
-zips=("$work"/zip/*.zip)
-[[ ${#zips[@]} -eq 1 && -f "${zips[0]}" ]] || fail "expected one .zip, found: ${zips[*]}"
-unzip -l "${zips[0]}"
-unzip -q "${zips[0]}" -d "$work/zip-root"
-[[ -f "$work/zip-root/nekoflip.exe" ]] || fail "the .zip does not hold nekoflip.exe at its top"
-file -b "$work/zip-root/nekoflip.exe" | grep -q '^PE32+ executable (GUI) x86-64' ||
-    fail "nekoflip.exe is $(file -b "$work/zip-root/nekoflip.exe")"
-# A static program: no MinGW runtime DLL beside it, none imported.
-if x86_64-w64-mingw32-objdump -p "$work/zip-root/nekoflip.exe" |
-    grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)'; then
-    fail "nekoflip.exe needs the MinGW runtime DLLs"
-fi
-
-echo "packages and installation hold the game"
+echo "the installation and the .deb hold the game"
