@@ -1,9 +1,12 @@
 // Draws the game's pictures: the two 50 x 50 disc bitmaps (a white cat's face
-// for the human, a black one for the computer) and the program's icons.
+// for the human, a black one for the computer), the .exe's icons (a generic
+// application) and the desktop menu's icon (a white cat on the board's green).
 // Usage: draw_pictures <output directory>   (normally res/)
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "image_files.h"
@@ -15,6 +18,8 @@ constexpr Rgba kBoardGreen{0, 128, 0, 255};
 constexpr Rgba kEdgeGreen{13, 134, 13, 255};
 constexpr int kDiscSize = 50;
 constexpr int kSamples = 8;
+// The name the desktop entry, the metainfo and the menu icon share.
+constexpr const char* kAppId = "io.github.nekoflip.Nekoflip";
 
 struct CatColours {
     Rgba face;
@@ -180,8 +185,30 @@ std::vector<IconImage> ApplicationIconImages() {
     return images;
 }
 
-bool Write(const std::string& directory, const char* name, const Bytes& bytes) {
+// The menu icon: the human's cat on a rounded tile of the board's green, on a
+// 256-unit square; transparent around the tile.
+Rgba ShadeMenuIcon(Point p, const CatColours& cat) {
+    const double tile = RoundedBoxDistance(p, Point{8, 8}, Point{248, 248}, 44);
+    if (tile >= 0) {
+        return Rgba{0, 0, 0, 0};
+    }
+    if (tile > -7) {
+        return Rgba{0, 92, 0, 255};
+    }
+    // The face, whiskers included, spans about 46 x 40 disc units.
+    constexpr double kScale = 4.4;
+    return ShadeCat(Point{(p.x - 128) / kScale + 25, (p.y - 132) / kScale + 24.5}, cat);
+}
+
+Image DrawMenuIcon(int size, const CatColours& cat) {
+    return Render(size, size, 256.0 / size, size <= 32 ? 16 : 4,
+                  [&](Point p) { return ShadeMenuIcon(p, cat); });
+}
+
+bool Write(const std::string& directory, const std::string& name, const Bytes& bytes) {
     const std::string path = directory + "/" + name;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (!WriteFile(path, bytes)) {
         std::fprintf(stderr, "draw_pictures: cannot write %s\n", path.c_str());
         return false;
@@ -221,5 +248,15 @@ int main(int argc, char** argv) {
     const bool ok = Write(directory, "ico1.bmp", EncodeBmp24(DrawDisc(human))) &&
                     Write(directory, "ico2.bmp", EncodeBmp24(DrawDisc(computer))) &&
                     Write(directory, "nekoflip.ico", icon) && Write(directory, "small.ico", icon);
-    return ok ? 0 : 1;
+    if (!ok) {
+        return 1;
+    }
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = "hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                                 "/apps/" + kAppId + ".png";
+        if (!Write(directory, name, EncodePng(DrawMenuIcon(size, human), 32))) {
+            return 1;
+        }
+    }
+    return 0;
 }

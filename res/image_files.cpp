@@ -1,8 +1,12 @@
 #include "image_files.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 
 namespace {
 
@@ -61,44 +65,71 @@ std::uint8_t NearestIndex(const std::array<Rgba, 256>& palette, Rgba c) {
     return static_cast<std::uint8_t>(best);
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+Bytes Deflate(const Bytes& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    // With a buffer of compressBound's size, only a lack of memory fails.
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    out.resize(size);
+    return out;
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) {
+        return a;
+    }
+    return pb <= pc ? b : c;
+}
+
+// One scanline with each of PNG's five filters applied; `previous` is the
+// unfiltered row above (zeros for the first). The usual heuristic picks the
+// filter whose bytes, read as signed, sum to the least.
+Bytes FilterRow(const Bytes& row, const Bytes& previous, int bytesPerPixel) {
+    Bytes best;
+    long bestScore = -1;
+    for (std::uint8_t filter = 0; filter < 5; ++filter) {
+        Bytes out{filter};
+        long score = 0;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const int left =
+                i >= static_cast<std::size_t>(bytesPerPixel) ? row[i - bytesPerPixel] : 0;
+            const int up = previous[i];
+            const int upLeft =
+                i >= static_cast<std::size_t>(bytesPerPixel) ? previous[i - bytesPerPixel] : 0;
+            int predicted = 0;
+            switch (filter) {
+                case 1:
+                    predicted = left;
+                    break;
+                case 2:
+                    predicted = up;
+                    break;
+                case 3:
+                    predicted = (left + up) / 2;
+                    break;
+                case 4:
+                    predicted = Paeth(left, up, upLeft);
+                    break;
+                default:
+                    break;
+            }
+            const auto value = static_cast<std::uint8_t>(row[i] - predicted);
+            out.push_back(value);
+            score += value < 128 ? value : 256 - value;
+        }
+        if (bestScore < 0 || score < bestScore) {
+            bestScore = score;
+            best = std::move(out);
         }
     }
-    return ~crc;
-}
-
-std::uint32_t Adler32(const Bytes& data) {
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: plain, and every
-// PNG reader accepts it.
-Bytes ZlibStored(const Bytes& data) {
-    Bytes out{0x78, 0x01};
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(65535, data.size() - offset);
-        const bool last = offset + length == data.size();
-        out.push_back(last ? 1 : 0);
-        Put16(out, static_cast<std::uint32_t>(length));
-        Put16(out, static_cast<std::uint32_t>(~length & 0xFFFF));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(offset),
-                   data.begin() + static_cast<std::ptrdiff_t>(offset + length));
-        offset += length;
-    } while (offset < data.size());
-    Put32BigEndian(out, Adler32(data));
-    return out;
+    return best;
 }
 
 void PutChunk(Bytes& out, const char* type, const Bytes& body) {
@@ -106,11 +137,12 @@ void PutChunk(Bytes& out, const char* type, const Bytes& body) {
     Bytes typed(type, type + 4);
     typed.insert(typed.end(), body.begin(), body.end());
     out.insert(out.end(), typed.begin(), typed.end());
-    Put32BigEndian(out, Crc32(typed.data(), typed.size()));
+    Put32BigEndian(
+        out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
 void PutInfoHeader(Bytes& out, int width, int height, int bitsPerPixel, std::uint32_t imageSize,
-                   std::uint32_t coloursUsed) {
+                   std::uint32_t coloursUsed, std::uint32_t pixelsPerMetre) {
     Put32(out, 40);
     Put32(out, static_cast<std::uint32_t>(width));
     Put32(out, static_cast<std::uint32_t>(height));
@@ -118,8 +150,8 @@ void PutInfoHeader(Bytes& out, int width, int height, int bitsPerPixel, std::uin
     Put16(out, static_cast<std::uint32_t>(bitsPerPixel));
     Put32(out, 0);  // BI_RGB
     Put32(out, imageSize);
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
+    Put32(out, pixelsPerMetre);
+    Put32(out, pixelsPerMetre);
     Put32(out, coloursUsed);
     Put32(out, 0);
 }
@@ -135,8 +167,9 @@ Bytes EncodeIconDib(const Image& image, int bitsPerPixel) {
     const int maskRow = RowBytes(image.width, 1);
     const auto imageSize = static_cast<std::uint32_t>((colourRow + maskRow) * image.height);
     Bytes out;
+    // An icon's DIB leaves the resolution zero.
     PutInfoHeader(out, image.width, image.height * 2, bitsPerPixel, imageSize,
-                  bitsPerPixel == 8 ? 256 : 0);
+                  bitsPerPixel == 8 ? 256 : 0, 0);
     const auto palette = IconPalette();
     if (bitsPerPixel == 8) {
         for (const Rgba& p : palette) {
@@ -177,7 +210,7 @@ Bytes EncodeBmp24(const Image& image) {
     Put32(out, 54 + imageSize);
     Put32(out, 0);
     Put32(out, 54);
-    PutInfoHeader(out, image.width, image.height, 24, imageSize, 0);
+    PutInfoHeader(out, image.width, image.height, 24, imageSize, 0, 2835);  // 72 dpi
     for (int y = image.height - 1; y >= 0; --y) {
         Bytes row;
         for (int x = 0; x < image.width; ++x) {
@@ -210,19 +243,30 @@ Bytes EncodePng(const Image& image, int bitsPerPixel) {
         PutChunk(out, "tRNS", Bytes{0});  // index 0 transparent, the rest opaque
     }
 
+    // Palette indices are left unfiltered, as filters only help with gradients.
+    const int bytesPerPixel = palettised ? 1 : 4;
     Bytes raw;
+    Bytes previous(static_cast<std::size_t>(image.width * bytesPerPixel), 0);
     for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);  // filter: none
+        Bytes row;
         for (int x = 0; x < image.width; ++x) {
             const Rgba& p = image.At(x, y);
             if (palettised) {
-                raw.push_back(NearestIndex(palette, p));
+                row.push_back(NearestIndex(palette, p));
             } else {
-                raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
+                row.insert(row.end(), {p.r, p.g, p.b, p.a});
             }
         }
+        if (palettised) {
+            raw.push_back(0);
+            raw.insert(raw.end(), row.begin(), row.end());
+        } else {
+            const Bytes filtered = FilterRow(row, previous, bytesPerPixel);
+            raw.insert(raw.end(), filtered.begin(), filtered.end());
+        }
+        previous = std::move(row);
     }
-    PutChunk(out, "IDAT", ZlibStored(raw));
+    PutChunk(out, "IDAT", Deflate(raw));
     PutChunk(out, "IEND", Bytes{});
     return out;
 }

@@ -1,5 +1,5 @@
-// Writers for the picture files of the resource script: 24-bit BMP, PNG and
-// ICO, all from RGBA images in memory.
+// Writers for the picture files of the resource script and the desktop icons:
+// 24-bit BMP, PNG (compressed with zlib) and ICO, all from RGBA images in memory.
 #pragma once
 
 #include <cstdint>
