@@ -1,28 +1,82 @@
 # Where the game goes when installed, and the packages made from it:
-#   cmake --install <build> --prefix <dir>
+#   cmake --install <build> --strip [--prefix <dir>]
 #   cpack --config <build>/CPackConfig.cmake
-# Linux: bin/nekoflip, a freedesktop menu entry and the program icon in the
-# hicolor theme, packed as a .deb. Windows: nekoflip.exe alone (its pictures
-# and icons are compiled in), packed as a .zip.
+# Linux: games/nekoflip (as Debian keeps games), the desktop entry, AppStream
+# metainfo, the menu icon in the hicolor theme, the man page, the licence and
+# the changelog; packed as a .deb. Windows: nekoflip.exe (its pictures and
+# icons are compiled in), LICENSE.txt and README.txt, packed as a .zip.
 
 include(GNUInstallDirs)
+set(NEKOFLIP_APP_ID io.github.nekoflip.Nekoflip)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(dist_dir ${PROJECT_BINARY_DIR}/dist)
 
 if(WIN32)
     install(TARGETS nekoflip RUNTIME DESTINATION .)
+    # CRLF, for Notepad.
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${dist_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(${PROJECT_SOURCE_DIR}/res/README-windows.txt.in ${dist_dir}/README.txt @ONLY
+                   NEWLINE_STYLE CRLF)
+    install(FILES ${dist_dir}/LICENSE.txt ${dist_dir}/README.txt DESTINATION .)
 else()
-    install(TARGETS nekoflip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/res/nekoflip.desktop
+    # Debian and Ubuntu put both /usr/games and /usr/local/games on the PATH.
+    set(NEKOFLIP_INSTALL_BINDIR games CACHE STRING
+        "Where the program goes, below the prefix (for a prefix whose games/ is not on the PATH: bin)")
+    install(TARGETS nekoflip RUNTIME DESTINATION ${NEKOFLIP_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    configure_file(${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.metainfo.xml.in
+                   ${dist_dir}/${NEKOFLIP_APP_ID}.metainfo.xml @ONLY)
+    install(FILES ${dist_dir}/${NEKOFLIP_APP_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/hicolor
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
-            FILES_MATCHING PATTERN "nekoflip.png")
+            FILES_MATCHING PATTERN "${NEKOFLIP_APP_ID}.png")
+
+    # The licence in Debian's machine-readable form: the MIT text below its
+    # copyright line, indented, with "." for empty lines.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
+    list(GET licence_lines 2 copyright_line)
+    string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holder "${copyright_line}")
+    list(SUBLIST licence_lines 4 -1 licence_body)
+    set(copyright_text
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: Nekoflip\n\n"
+        "Files: *\nCopyright: ${copyright_holder}\nLicense: Expat\n\n"
+        "License: Expat\n")
+    foreach(line IN LISTS licence_body)
+        if(line STREQUAL "")
+            list(APPEND copyright_text " .\n")
+        else()
+            list(APPEND copyright_text " ${line}\n")
+        endif()
+    endforeach()
+    string(JOIN "" copyright_text ${copyright_text})
+    file(CONFIGURE OUTPUT ${dist_dir}/copyright CONTENT "${copyright_text}" @ONLY)
+
+    # Man page and changelog, compressed as Debian wants them: the most, with
+    # no name or time stamp inside.
+    configure_file(${PROJECT_SOURCE_DIR}/res/nekoflip.6.in ${dist_dir}/nekoflip.6 @ONLY)
+    find_program(GZIP_PROGRAM gzip REQUIRED)
+    add_custom_command(OUTPUT ${dist_dir}/nekoflip.6.gz
+        COMMAND ${GZIP_PROGRAM} -9nc ${dist_dir}/nekoflip.6 > ${dist_dir}/nekoflip.6.gz
+        DEPENDS ${dist_dir}/nekoflip.6 VERBATIM)
+    add_custom_command(OUTPUT ${dist_dir}/changelog.gz
+        COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/res/changelog > ${dist_dir}/changelog.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/res/changelog VERBATIM)
+    add_custom_target(nekoflip_docs ALL DEPENDS ${dist_dir}/nekoflip.6.gz ${dist_dir}/changelog.gz)
+    install(FILES ${dist_dir}/nekoflip.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+    install(FILES ${dist_dir}/copyright ${dist_dir}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nekoflip)
 endif()
 
 set(CPACK_PACKAGE_NAME nekoflip)
-set(CPACK_PACKAGE_VENDOR "Nekoflip developers")
+set(CPACK_PACKAGE_VENDOR "The Nekoflip developers")
 set(CPACK_PACKAGE_CONTACT "Nekoflip developers <nekoflip@users.noreply.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -44,7 +98,7 @@ else()
 endif()
 include(CPack)
 
-# The check that builds both packages and looks inside them.
+# The checks that build both packages and look inside them.
 if(build_tests AND NOT WIN32)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tests/install ${PROJECT_BINARY_DIR}/tests/install)
 endif()

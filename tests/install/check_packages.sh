@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Linux .deb with CPack and checks what it holds, and that
-# `cmake --install` lays the game out where desktops find it.
-#   check_packages.sh <source dir> <linux build dir> <work dir>
+# Checks that `cmake --install --strip` lays the game out where desktops find
+# it, and that the .deb CPack makes from the same build holds the same files,
+# passes lintian and has its licence, man page, changelog and metainfo.
+#   check_packages.sh <source dir> <linux build dir> <work dir> <version> [draw_pictures]
 set -euo pipefail
 
 source_dir=$1
 linux_build=$2
 work=$3
-icon_sizes=(16 32 48 256)
+version=$4
+draw_pictures=${5:-}
+app_id=io.github.nekoflip.Nekoflip
+icon_sizes=(16 24 32 48 64 128 256)
+max_big_icon=$((64 * 1024))
 
 fail() {
     echo "FAILED: $*" >&2
@@ -17,40 +22,96 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 
-# What a desktop needs, below an installation prefix ($1) or a package root.
+echo "== pictures"
+# What is committed in res/ is what the picture program draws now. PNGs and
+# icons are compared by their pixels, so another zlib may pack them otherwise.
+if [[ -n "$draw_pictures" ]]; then
+    "$draw_pictures" "$work/drawn"
+    cmp "$work/drawn/ico1.bmp" "$source_dir/res/ico1.bmp" || fail "res/ico1.bmp is not what draw_pictures draws"
+    cmp "$work/drawn/ico2.bmp" "$source_dir/res/ico2.bmp" || fail "res/ico2.bmp is not what draw_pictures draws"
+    (cd "$work/drawn" && find . -name '*.png' -o -name '*.ico') | sort >"$work/drawn.list"
+    (cd "$source_dir/res" && find hicolor -name '*.png' | sed 's|^|./|'; echo ./nekoflip.ico; echo ./small.ico) |
+        sort >"$work/committed.list"
+    diff "$work/drawn.list" "$work/committed.list" || fail "res/ holds other pictures than draw_pictures draws"
+    while read -r picture; do
+        frames=1
+        [[ "$picture" == *.ico ]] && frames=9
+        for ((frame = 0; frame < frames; ++frame)); do
+            differing=$(compare -metric AE "$work/drawn/$picture[$frame]" \
+                "$source_dir/res/$picture[$frame]" null: 2>&1) || true
+            [[ "$differing" == 0 ]] ||
+                fail "res/$picture (image $frame) differs from what draw_pictures draws: $differing"
+        done
+    done <"$work/drawn.list"
+fi
+
+# What a desktop needs, below an installation prefix or the .deb's /usr.
 check_layout() {
     local root=$1 what=$2
-    [[ -x "$root/bin/nekoflip" ]] || fail "$what: no executable bin/nekoflip"
-    file -b "$root/bin/nekoflip" | grep -q '^ELF 64-bit' || fail "$what: bin/nekoflip is no ELF program"
-    local entry="$root/share/applications/nekoflip.desktop"
-    [[ -f "$entry" ]] || fail "$what: no share/applications/nekoflip.desktop"
+    local program="$root/games/nekoflip"
+    [[ -x "$program" ]] || fail "$what: no executable games/nekoflip"
+    file -b "$program" | grep -q '^ELF 64-bit.*, stripped$' ||
+        fail "$what: games/nekoflip is no stripped ELF program: $(file -b "$program")"
+
+    local entry="$root/share/applications/$app_id.desktop"
+    [[ -f "$entry" ]] || fail "$what: no share/applications/$app_id.desktop"
     desktop-file-validate "$entry" || fail "$what: the menu entry does not validate"
     grep -qx 'Exec=nekoflip' "$entry" || fail "$what: the menu entry does not start nekoflip"
-    grep -qx 'Icon=nekoflip' "$entry" || fail "$what: the menu entry names another icon"
+    grep -qx "Icon=$app_id" "$entry" || fail "$what: the menu entry names another icon"
+    # The window's WM_CLASS, as SDL2 sets it from the program's name.
+    grep -qx 'StartupWMClass=nekoflip' "$entry" || fail "$what: the entry does not claim the window"
+
     local size icon
     for size in "${icon_sizes[@]}"; do
-        icon="$root/share/icons/hicolor/${size}x${size}/apps/nekoflip.png"
+        icon="$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
         [[ -f "$icon" ]] || fail "$what: no ${size}x${size} icon"
-        file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
+        file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA," ||
             fail "$what: the ${size}x${size} icon is $(file -b "$icon")"
     done
+    icon="$root/share/icons/hicolor/256x256/apps/$app_id.png"
+    [[ $(stat -c %s "$icon") -le $max_big_icon ]] ||
+        fail "$what: the 256 px icon takes $(stat -c %s "$icon") bytes, more than $max_big_icon"
+
+    local metainfo="$root/share/metainfo/$app_id.metainfo.xml"
+    [[ -f "$metainfo" ]] || fail "$what: no share/metainfo/$app_id.metainfo.xml"
+    local report
+    report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "$what: metainfo: $report"
+    if grep -E '^[EW]: ' <<<"$report"; then
+        fail "$what: the metainfo has errors or warnings"
+    fi
+    grep -q "<id>$app_id</id>" "$metainfo" || fail "$what: the metainfo has another id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+        fail "$what: the metainfo launches another entry"
+    grep -q "<release version=\"$version\"" "$metainfo" || fail "$what: the metainfo lacks release $version"
+
+    local man="$root/share/man/man6/nekoflip.6.gz"
+    [[ -f "$man" ]] || fail "$what: no man page share/man/man6/nekoflip.6.gz"
+    local warnings
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || true
+    [[ -z "$warnings" ]] || fail "$what: the man page has faults: $warnings"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man" 2>/dev/null | grep -q '^EXIT STATUS' ||
+        fail "$what: the man page says nothing of the exit status"
+
+    local doc="$root/share/doc/nekoflip"
+    head -1 "$doc/copyright" |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$what: doc/nekoflip/copyright is not in Debian's machine-readable format"
+    # Every line of the licence, indented, in the copyright file.
+    tail -n +5 "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/licence.expected"
+    grep -qF "$(head -1 "$work/licence.expected")" "$doc/copyright" &&
+        diff <(tail -n "$(wc -l <"$work/licence.expected")" "$doc/copyright") "$work/licence.expected" ||
+        fail "$what: doc/nekoflip/copyright does not end with the licence of LICENSE"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$doc/copyright" ||
+        fail "$what: doc/nekoflip/copyright names another holder than LICENSE"
+    zcat "$doc/changelog.gz" | head -1 | grep -q "^nekoflip ($version) " ||
+        fail "$what: the changelog's latest entry is not version $version"
 }
 
-echo "== icons"
-# The menu icons are the 32-bit images of the program's icon resource.
-mkdir -p "$work/ico"
-icotool -x -o "$work/ico" "$source_dir/res/nekoflip.ico" 2>/dev/null
-for size in "${icon_sizes[@]}"; do
-    cmp "$work/ico/nekoflip_"*"_${size}x${size}x32.png" \
-        "$source_dir/res/hicolor/${size}x${size}/apps/nekoflip.png" ||
-        fail "res/hicolor/${size}x${size}/apps/nekoflip.png is not the ${size}x${size} image of res/nekoflip.ico"
-done
-
-echo "== cmake --install"
-cmake --install "$linux_build" --prefix "$work/prefix" >/dev/null
+echo "== cmake --install --strip"
+cmake --install "$linux_build" --strip --prefix "$work/prefix" >/dev/null
 check_layout "$work/prefix" "install"
-if ldd "$work/prefix/bin/nekoflip" | grep -q 'not found'; then
-    fail "the installed program misses a library: $(ldd "$work/prefix/bin/nekoflip" | grep 'not found')"
+if ldd "$work/prefix/games/nekoflip" | grep -q 'not found'; then
+    fail "the installed program misses a library: $(ldd "$work/prefix/games/nekoflip" | grep 'not found')"
 fi
 
 echo "== .deb"
@@ -61,14 +122,24 @@ deb=${debs[0]}
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 [[ $(dpkg-deb --field "$deb" Package) == nekoflip ]] || fail "the package is not called nekoflip"
+[[ $(dpkg-deb --field "$deb" Version) == "$version" ]] || fail "the package is not version $version"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libsdl2 libfontconfig libfreetype libc6 libstdc++6; do
+for library in libsdl2 libfontconfig libfreetype libc6 libstdc++6 fonts-dejavu-core; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -x "$deb" "$work/deb-root"
 check_layout "$work/deb-root/usr" ".deb"
-cmp "$work/prefix/share/applications/nekoflip.desktop" \
-    "$work/deb-root/usr/share/applications/nekoflip.desktop" ||
+diff <(cd "$work/prefix" && find . | sort) <(cd "$work/deb-root/usr" && find . | sort) ||
+    fail "the .deb holds other files than the installation"
+cmp "$work/prefix/share/applications/$app_id.desktop" \
+    "$work/deb-root/usr/share/applications/$app_id.desktop" ||
     fail "the .deb holds another menu entry than the installation"
+
+echo "== lintian"
+# Lintian warns when run as root, which is all it says about that.
+lintian "$deb" 2>&1 | grep -v '^running with root privileges is not recommended!$' | tee "$work/lintian.txt" || true
+if grep -E '^[EW]: ' "$work/lintian.txt"; then
+    fail "lintian reports errors or warnings"
+fi
 
 echo "the installation and the .deb hold the game"
