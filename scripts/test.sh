@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh test
 
-jobs=$(nproc)
+# NEKOFLIP_JOBS caps the parallel jobs on a shared machine.
+jobs=${NEKOFLIP_JOBS:-$(nproc)}
 
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
