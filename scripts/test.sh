@@ -19,7 +19,7 @@ cmake --build --preset linux -j "$jobs"
 
 # Sanitized build: the fast suites (window-system scripts run in the plain build).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --preset linux-asan -j "$jobs" -LE 'e2e|long'
+    ctest --preset linux-asan -j "$jobs"
 
-# Everything else, the end-to-end runs included.
-ctest --preset linux -j "$jobs" -LE long
+# Everything else but the long runs, the end-to-end runs included.
+ctest --preset linux -j "$jobs"
