@@ -32,7 +32,7 @@ else()
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/hicolor
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
-            FILES_MATCHING PATTERN "${NEKOFLIP_APP_ID}.png")
+            FILES_MATCHING PATTERN "${NEKOFLIP_APP_ID}.png" PATTERN "${NEKOFLIP_APP_ID}.svg")
 
     # The licence in Debian's machine-readable form: the MIT text below its
     # copyright line, indented, with "." for empty lines.

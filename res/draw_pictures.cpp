@@ -3,10 +3,13 @@
 // application) and the desktop menu's icon (a white cat on the board's green).
 // Usage: draw_pictures <output directory>   (normally res/)
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "image_files.h"
@@ -205,6 +208,145 @@ Image DrawMenuIcon(int size, const CatColours& cat) {
                   [&](Point p) { return ShadeMenuIcon(p, cat); });
 }
 
+// The same menu icon as SVG, shape for shape: each of ShadeCat's thresholds on
+// a distance becomes the shape grown or shrunk by that much (an ellipse by
+// scaling its radii, as EllipseDistance measures; a triangle by a round
+// stroke, or by shrinking it towards its incentre).
+std::string SvgColour(Rgba c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+std::string SvgNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s;
+}
+
+std::string SvgEllipse(Point centre, double rx, double ry, double grow, const std::string& fill) {
+    const double k = 1 + grow / std::min(rx, ry);
+    return "<ellipse cx=\"" + SvgNumber(centre.x) + "\" cy=\"" + SvgNumber(centre.y) + "\" rx=\"" +
+           SvgNumber(rx * k) + "\" ry=\"" + SvgNumber(ry * k) + "\" fill=\"" + fill + "\"/>";
+}
+
+std::string SvgPoints(std::initializer_list<Point> points) {
+    std::string text;
+    for (Point p : points) {
+        text += (text.empty() ? "" : " ") + SvgNumber(p.x) + "," + SvgNumber(p.y);
+    }
+    return text;
+}
+
+// A triangle grown by `grow` (round corners), or shrunk when it is negative.
+std::string SvgTriangle(Point a, Point b, Point c, double grow, const std::string& fill) {
+    if (grow > 0) {
+        return "<polygon points=\"" + SvgPoints({a, b, c}) + "\" fill=\"" + fill + "\" stroke=\"" +
+               fill + "\" stroke-width=\"" + SvgNumber(2 * grow) + "\" stroke-linejoin=\"round\"/>";
+    }
+    const double la = std::hypot(b.x - c.x, b.y - c.y);
+    const double lb = std::hypot(c.x - a.x, c.y - a.y);
+    const double lc = std::hypot(a.x - b.x, a.y - b.y);
+    const double perimeter = la + lb + lc;
+    const Point centre{(la * a.x + lb * b.x + lc * c.x) / perimeter,
+                       (la * a.y + lb * b.y + lc * c.y) / perimeter};
+    const double area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    const double f = (2 * area / perimeter + grow) / (2 * area / perimeter);
+    auto shrink = [&](Point p) {
+        return Point{centre.x + (p.x - centre.x) * f, centre.y + (p.y - centre.y) * f};
+    };
+    return "<polygon points=\"" + SvgPoints({shrink(a), shrink(b), shrink(c)}) + "\" fill=\"" +
+           fill + "\"/>";
+}
+
+std::string SvgLines(const std::vector<std::pair<Point, Point>>& lines, double halfWidth,
+                     const std::string& colour) {
+    std::string text = "<g stroke=\"" + colour + "\" stroke-width=\"" + SvgNumber(2 * halfWidth) +
+                       "\" stroke-linecap=\"round\">";
+    for (const auto& [a, b] : lines) {
+        text += "<line x1=\"" + SvgNumber(a.x) + "\" y1=\"" + SvgNumber(a.y) + "\" x2=\"" +
+                SvgNumber(b.x) + "\" y2=\"" + SvgNumber(b.y) + "\"/>";
+    }
+    return text + "</g>";
+}
+
+std::vector<std::pair<Point, Point>> Mirrored(std::vector<std::pair<Point, Point>> lines) {
+    const std::size_t count = lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        lines.emplace_back(Mirror(lines[i].first), Mirror(lines[i].second));
+    }
+    return lines;
+}
+
+std::string MenuIconSvg(const CatColours& c) {
+    const Point head{25, 29};
+    const Point earTip{12.5, 5.0};
+    const Point earBase1{8.5, 23.0};
+    const Point earBase2{23.0, 15.0};
+    auto face = [&](double grow, const std::string& fill) {
+        return SvgEllipse(head, 17.0, 14.5, grow, fill) +
+               SvgTriangle(earBase1, earTip, earBase2, grow, fill) +
+               SvgTriangle(Mirror(earBase1), Mirror(earTip), Mirror(earBase2), grow, fill);
+    };
+    const Point innerTip{13.5, 9.5};
+    const Point innerBase1{11.5, 20.0};
+    const Point innerBase2{20.0, 15.5};
+    const Point leftEye{18.0, 27.0};
+    const Point rightEye = Mirror(leftEye);
+    const std::string lines = SvgColour(c.lines);
+
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- Drawn by draw_pictures.cpp. -->\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 256 256\">\n"
+        "<rect x=\"8\" y=\"8\" width=\"240\" height=\"240\" rx=\"44\" fill=\"#005c00\"/>\n"
+        "<rect x=\"15\" y=\"15\" width=\"226\" height=\"226\" rx=\"37\" fill=\"" +
+        SvgColour(kBoardGreen) +
+        "\"/>\n"
+        "<g transform=\"translate(128 132) scale(4.4) translate(-25 -24.5)\">\n"
+        "<clipPath id=\"face\">" +
+        face(-0.9, "#000") + "</clipPath>\n";
+    svg += SvgLines(Mirrored({{{15, 32.5}, {2.5, 29.5}},
+                              {{15, 34.5}, {2.0, 35.0}},
+                              {{15.5, 36.5}, {3.5, 40.5}}}),
+                    0.6, lines) +
+           "\n";
+    svg += face(0.9, SvgColour(c.outline)) + "\n";
+    svg += face(-0.9, SvgColour(c.face)) + "\n";
+    svg += "<g clip-path=\"url(#face)\">\n";
+    svg += SvgTriangle(innerBase1, innerTip, innerBase2, 0, SvgColour(c.innerEar)) +
+           SvgTriangle(Mirror(innerBase1), Mirror(innerTip), Mirror(innerBase2), 0,
+                       SvgColour(c.innerEar)) +
+           "\n";
+    for (Point eye : {leftEye, rightEye}) {
+        svg += SvgEllipse(eye, 2.8, 3.5, 0, SvgColour(c.eye)) +
+               SvgEllipse(eye, 1.5, 3.0, 0, SvgColour(c.pupil)) +
+               SvgEllipse(Point{eye.x + 0.9, eye.y - 1.4}, 0.9, 0.9, 0, SvgColour(c.highlight)) +
+               "\n";
+    }
+    svg += SvgTriangle(Point{22.8, 32.0}, Point{27.2, 32.0}, Point{25.0, 34.4}, 0.2, lines) + "\n";
+    svg += SvgLines({{{25.0, 34.0}, {25.0, 36.0}},
+                     {{25.0, 36.0}, {22.6, 38.0}},
+                     {{22.6, 38.0}, {20.4, 37.0}},
+                     {{25.0, 36.0}, {27.4, 38.0}},
+                     {{27.4, 38.0}, {29.6, 37.0}}},
+                    0.6, lines) +
+           "\n";
+    svg +=
+        SvgLines(
+            Mirrored({{{15, 32.5}, {8, 31}}, {{15, 34.5}, {8, 34.8}}, {{15.5, 36.5}, {8, 38.5}}}),
+            0.5, lines) +
+        "\n";
+    svg += "</g>\n</g>\n</svg>\n";
+    return svg;
+}
+
 bool Write(const std::string& directory, const std::string& name, const Bytes& bytes) {
     const std::string path = directory + "/" + name;
     std::error_code error;
@@ -258,5 +400,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return 0;
+    const std::string svg = MenuIconSvg(human);
+    return Write(directory, std::string("hicolor/scalable/apps/") + kAppId + ".svg",
+                 Bytes(svg.begin(), svg.end()))
+               ? 0
+               : 1;
 }

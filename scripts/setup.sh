@@ -17,7 +17,7 @@ test_packages=(
     xvfb xauth xdotool imagemagick x11-utils libx11-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
     valgrind file dpkg-dev desktop-file-utils unzip
-    zlib1g-dev lintian appstream gzip
+    zlib1g-dev lintian appstream gzip librsvg2-bin
 )
 
 case "$profile" in

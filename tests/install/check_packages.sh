@@ -29,10 +29,13 @@ if [[ -n "$draw_pictures" ]]; then
     "$draw_pictures" "$work/drawn"
     cmp "$work/drawn/ico1.bmp" "$source_dir/res/ico1.bmp" || fail "res/ico1.bmp is not what draw_pictures draws"
     cmp "$work/drawn/ico2.bmp" "$source_dir/res/ico2.bmp" || fail "res/ico2.bmp is not what draw_pictures draws"
-    (cd "$work/drawn" && find . -name '*.png' -o -name '*.ico') | sort >"$work/drawn.list"
-    (cd "$source_dir/res" && find hicolor -name '*.png' | sed 's|^|./|'; echo ./nekoflip.ico; echo ./small.ico) |
-        sort >"$work/committed.list"
+    svg=hicolor/scalable/apps/$app_id.svg
+    cmp "$work/drawn/$svg" "$source_dir/res/$svg" || fail "res/$svg is not what draw_pictures draws"
+    (cd "$work/drawn" && find . -name '*.png' -o -name '*.ico' -o -name '*.svg') | sort >"$work/drawn.list"
+    (cd "$source_dir/res" && find hicolor -name '*.png' -o -name '*.svg' | sed 's|^|./|'
+        echo ./nekoflip.ico; echo ./small.ico) | sort >"$work/committed.list"
     diff "$work/drawn.list" "$work/committed.list" || fail "res/ holds other pictures than draw_pictures draws"
+    sed -i '\|\.svg$|d' "$work/drawn.list"
     while read -r picture; do
         frames=1
         [[ "$picture" == *.ico ]] && frames=9
@@ -71,6 +74,15 @@ check_layout() {
     icon="$root/share/icons/hicolor/256x256/apps/$app_id.png"
     [[ $(stat -c %s "$icon") -le $max_big_icon ]] ||
         fail "$what: the 256 px icon takes $(stat -c %s "$icon") bytes, more than $max_big_icon"
+    # The scalable icon is the same picture: drawn at 256 px it differs from
+    # the PNG only along the edges, where the two anti-alias differently.
+    local svg="$root/share/icons/hicolor/scalable/apps/$app_id.svg"
+    [[ -f "$svg" ]] || fail "$what: no scalable icon"
+    rsvg-convert -w 256 -h 256 "$svg" -o "$work/svg.png" || fail "$what: the scalable icon does not draw"
+    local error
+    error=$(compare -metric RMSE "$work/svg.png" "$icon" null: 2>&1 | sed 's/.*(\(.*\))/\1/') || true
+    awk -v e="$error" 'BEGIN { exit !(e != "" && e < 0.03) }' ||
+        fail "$what: the scalable icon drawn at 256 px is not the 256 px icon (RMSE $error)"
 
     local metainfo="$root/share/metainfo/$app_id.metainfo.xml"
     [[ -f "$metainfo" ]] || fail "$what: no share/metainfo/$app_id.metainfo.xml"
