@@ -148,9 +148,13 @@ cmp "$work/prefix/share/applications/$app_id.desktop" \
     fail "the .deb holds another menu entry than the installation"
 
 echo "== lintian"
-# Lintian warns when run as root, which is all it says about that.
-lintian "$deb" 2>&1 | grep -v '^running with root privileges is not recommended!$' | tee "$work/lintian.txt" || true
-if grep -E '^[EW]: ' "$work/lintian.txt"; then
+# Exit status 1 means it found errors, 2 that it could not look.
+status=0
+lintian "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+# It warns when run as root, which is all it says about that.
+grep -v '^running with root privileges is not recommended!$' "$work/lintian.txt" || true
+[[ $status -le 1 ]] || fail "lintian could not check the .deb (exit status $status)"
+if grep -E '^[EW]: ' "$work/lintian.txt" >/dev/null || [[ $status -ne 0 ]]; then
     fail "lintian reports errors or warnings"
 fi
 
