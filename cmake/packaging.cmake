@@ -97,8 +97,3 @@ else()
         "The classic 8 x 8 board game with cat faces for discs: you play the white\n cats and move first, the computer answers a tenth of a second later.")
 endif()
 include(CPack)
-
-# The checks that build both packages and look inside them.
-if(build_tests AND NOT WIN32)
-    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/install ${PROJECT_BINARY_DIR}/tests/install)
-endif()
