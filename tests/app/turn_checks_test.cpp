@@ -26,11 +26,13 @@ class ResultTest : public GameTest, public ::testing::WithParamInterface<ResultC
 
 TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     const ResultCase& c = GetParam();
+    // Held open for a while, so the picture under the box can be told from
+    // the one shown after it.
     headless::SetMessageBoxAnswerer([&c](const headless::MessageBoxRecord&) {
-        return headless::MessageBoxAnswer{0, c.dismissal};
+        return headless::MessageBoxAnswer{150, c.dismissal};
     });
     PositionAt(50, c.rows);
-    const BoardSnapshot& afterBox = SnapshotAt(150);
+    const BoardSnapshot& afterBox = SnapshotAt(251);
     RunGame(450);
 
     const auto& boxes = headless::MessageBoxes();
@@ -44,11 +46,13 @@ TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     EXPECT_EQ(ToText(GridOf(afterBox.board)), ToText(GridOf(OpeningBoard())));
     EXPECT_EQ(afterBox.board.gameOver, 0);
 
-    // The frame that raised the box still shows the final position; the next
-    // one the new game.
+    // The frame that raised the box is shown as it opens, with the final
+    // position; the first frame after OK shows the new game.
+    EXPECT_EQ(boxes[0].closedAt, 250u);
     ASSERT_GE(Frames().size(), 2u);
-    EXPECT_EQ(Frames()[0].time, boxes[0].closedAt);
+    EXPECT_EQ(Frames()[0].time, boxes[0].openedAt);
     EXPECT_EQ(ToText(GridOf(Frames()[0])), ToText(GridOf(c.rows)));
+    EXPECT_EQ(Frames()[1].time, boxes[0].closedAt);
     EXPECT_EQ(ToText(GridOf(Frames()[1])), ToText(GridOf(OpeningBoard())));
 }
 

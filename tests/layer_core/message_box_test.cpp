@@ -122,6 +122,32 @@ TEST_F(MessageBoxTest, InputWaitingWhenTheBoxOpensIsDropped) {
     EXPECT_EQ(CountOf(WM_LBUTTONDOWN), 0);
 }
 
+TEST_F(MessageBoxTest, WhatWasDrawnOnAWindowDcShowsBeforeTheBoxOpens) {
+    HWND hwnd = ShownWindow();
+    HDC dc = GetDC(hwnd);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT area{10, 20, 30, 40};
+    FillRect(dc, &area, red);
+    const int presentsBefore = hl::PresentCount();
+    int presentsAtOpen = -1;
+    COLORREF inside = 0;
+    COLORREF outside = 0;
+    hl::SetMessageBoxAnswerer([&](const hl::MessageBoxRecord&) {
+        presentsAtOpen = hl::PresentCount();
+        inside = hl::LastFrame().Color(15, 25);
+        outside = hl::LastFrame().Color(35, 25);
+        return hl::MessageBoxAnswer{50, Dismissal::Ok};
+    });
+    MessageBoxW(hwnd, L"text", L"caption", MB_OK);
+    EXPECT_EQ(presentsAtOpen, presentsBefore + 1);
+    EXPECT_EQ(inside, RGB(255, 0, 0));
+    EXPECT_EQ(outside, RGB(128, 128, 128));  // the class background
+    // Shown once: giving the DC back after the box shows nothing new.
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(hl::PresentCount(), presentsBefore + 1);
+    DeleteObject(red);
+}
+
 TEST_F(MessageBoxTest, QuitEndsTheBoxAndIsPostedAgain) {
     HWND hwnd = ShownWindow();
     hl::At(50, [] { PostQuitMessage(3); });

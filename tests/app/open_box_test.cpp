@@ -1,0 +1,144 @@
+// While a box is open: the picture under it is the position it announces,
+// the reply timer still runs, and the board takes no input.
+#include "game_fixture.h"
+
+namespace game_test {
+namespace {
+
+// The picture on the screen as a box opened.
+struct UnderBox {
+    std::wstring text;
+    DWORD shownAt = 0;
+    std::string picture;
+};
+
+class OpenBoxTest : public GameTest {
+  protected:
+    // The first box stays open openFor ms, later ones close at once; the
+    // picture shown as each one opens is kept.
+    void HoldFirstBoxOpen(DWORD openFor) {
+        headless::SetMessageBoxAnswerer([this, openFor](const headless::MessageBoxRecord& box) {
+            const headless::Frame& shown = headless::LastFrame();
+            underBoxes_.push_back(UnderBox{box.text, shown.time, ToText(GridOf(shown))});
+            return headless::MessageBoxAnswer{underBoxes_.size() == 1 ? openFor : 0,
+                                              headless::Dismissal::Ok};
+        });
+    }
+    const std::vector<UnderBox>& UnderBoxes() const { return underBoxes_; }
+
+  private:
+    std::vector<UnderBox> underBoxes_;
+};
+
+// The human's move at (2, 0) turns (1, 1); the computer's reply at (3, 0)
+// turns (2, 0) and leaves the human without a move; after the notice the
+// computer plays (1, 2) and the human may answer at (2, 2).
+constexpr Rows kBeforeMove = {"..H.....", "CC......", "........", "........",
+                              "........", "........", "........", "........"};
+constexpr Rows kAfterReply = {"..H.....", "CH......", "C.......", "C.......",
+                              "........", "........", "........", "........"};
+constexpr Rows kAfterNotice = {"..H.....", "CCC.....", "C.*.....", "C.......",
+                               "........", "........", "........", "........"};
+
+TEST_F(OpenBoxTest, PassNoticeOpensOverTheReplyThatForcedIt) {
+    HoldFirstBoxOpen(100);
+    PositionAt(50, kBeforeMove);
+    ClickSquareAt(150, 2, 0);
+    RunGame(450);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Since you have no more moves, AI goes again.");
+    EXPECT_EQ(boxes[0].openedAt, 300u);  // the first frame after the reply of 250
+    ASSERT_EQ(UnderBoxes().size(), 1u);
+    EXPECT_EQ(UnderBoxes()[0].shownAt, 300u);
+    EXPECT_EQ(UnderBoxes()[0].picture, ToText(GridOf(kAfterReply)));
+
+    // The frame that opened the notice is not shown again once it closes;
+    // the next one shows the computer's extra move.
+    ASSERT_GE(Frames().size(), 4u);
+    EXPECT_EQ(Frames()[2].time, 300u);
+    EXPECT_EQ(Frames()[3].time, 400u);
+    EXPECT_EQ(ToText(GridOf(Frames()[3])), ToText(GridOf(kAfterNotice)));
+}
+
+// The human's move takes the computer's last disc; the result box opens at
+// the next frame, before the reply falls due, and stays open past it.
+TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
+    HoldFirstBoxOpen(300);
+    PositionAt(50, {"HC......", "........", "........", "........", "........", "........",
+                    "........", "........"});
+    ClickSquareAt(150, 0, 2);
+    const BoardSnapshot& afterReplyTime = SnapshotAt(260);
+    // Input for the game while the box is open: Escape, a square marked in
+    // the opening, an empty square.
+    KeyAt(300, VK_ESCAPE);
+    ClickSquareAt(310, 2, 4);
+    ClickSquareAt(320, 0, 3);
+    const BoardSnapshot& underTheBox = SnapshotAt(450);
+    const BoardSnapshot& newGame = SnapshotAt(501);
+    const BoardSnapshot& later = SnapshotAt(900);
+    RunGame(1000);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"You Win!");
+    EXPECT_EQ(boxes[0].openedAt, 200u);
+    EXPECT_EQ(boxes[0].closedAt, 500u);
+    constexpr Rows kFinal = {"HHH.....", "........", "........", "........",
+                             "........", "........", "........", "........"};
+    ASSERT_EQ(UnderBoxes().size(), 1u);
+    EXPECT_EQ(UnderBoxes()[0].shownAt, 200u);
+    EXPECT_EQ(UnderBoxes()[0].picture, ToText(GridOf(kFinal)));
+
+    // The reply of 250 ran inside the box: no computer move (the game is
+    // over), but its marking found the human without a move.
+    ASSERT_TRUE(afterReplyTime.taken);
+    EXPECT_EQ(ToText(GridOf(afterReplyTime.board)), ToText(GridOf(kFinal)));
+    EXPECT_EQ(afterReplyTime.board.gameOver, 1);
+    EXPECT_EQ(afterReplyTime.board.humanMustPass, 1);
+
+    // None of the input reached the game.
+    ASSERT_TRUE(underTheBox.taken);
+    EXPECT_EQ(ToText(GridOf(underTheBox.board)), ToText(GridOf(kFinal)));
+    EXPECT_EQ(underTheBox.board.gameOver, 1);
+
+    // After OK a new game with the human to move, and no reply left over.
+    EXPECT_EQ(ToText(GridOf(newGame.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(OpeningBoard())));
+}
+
+constexpr Rows kHumanMustPass = {"........", "........", "........", "CH......",
+                                 "...H....", "........", "........", "........"};
+// The computer's (3, 2) gives the human a mark at (2, 1).
+constexpr Rows kAfterReplyInBox = {"........", "........", ".*......", "CCC.....",
+                                   "...H....", "........", "........", "........"};
+
+// Under the pass notice the rules never leave a reply pending; one armed
+// here anyway must still run inside the box, and the marks its move brings
+// must take no click until the box has gone.
+TEST_F(OpenBoxTest, ReplyRunsUnderThePassNoticeAndItsMarksTakeNoClick) {
+    HoldFirstBoxOpen(300);
+    At(50, [] {
+        SetPosition(kHumanMustPass);
+        SetTimer(headless::MainWindow(), 0, 100, TimerProc);
+    });
+    const BoardSnapshot& beforeReply = SnapshotAt(149);
+    const BoardSnapshot& afterReply = SnapshotAt(151);
+    ClickSquareAt(200, 2, 1);
+    const BoardSnapshot& afterClick = SnapshotAt(380);
+    RunGame(450);
+
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Since you have no more moves, AI goes again.");
+    EXPECT_EQ(boxes[0].openedAt, 100u);
+    EXPECT_EQ(boxes[0].closedAt, 400u);
+    ASSERT_TRUE(beforeReply.taken && afterReply.taken && afterClick.taken);
+    EXPECT_EQ(ToText(GridOf(beforeReply.board)), ToText(GridOf(kHumanMustPass)));
+    EXPECT_EQ(ToText(GridOf(afterReply.board)), ToText(GridOf(kAfterReplyInBox)));
+    EXPECT_EQ(ToText(GridOf(afterClick.board)), ToText(GridOf(kAfterReplyInBox)));
+}
+
+}  // namespace
+}  // namespace game_test
