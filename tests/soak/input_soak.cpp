@@ -16,6 +16,18 @@ namespace {
 constexpr int kOrigin = 25;
 constexpr int kSquare = 50;
 constexpr int kFramesAllowedToSettle = 3;
+// How long before the wrap the wrap scene may start; the soak starts inside this.
+constexpr DWORD kWrapSceneLead = 60'000;
+
+// Signed distance from a to b on the wrapping clock: > 0 when b is later.
+std::int32_t TicksUntil(DWORD from, DWORD to) {
+    return static_cast<std::int32_t>(to - from);
+}
+
+bool StartsBeforeWrap(DWORD time) {
+    const DWORD untilWrap = 0u - time;
+    return untilWrap >= 200 && untilWrap <= kWrapSceneLead;
+}
 
 bool HasMarks(const Board& board) {
     return CountCells(board).marks > 0;
@@ -69,6 +81,7 @@ SoakFigures InputSoak::Run() {
     hl::After(1, [this] { Step(); });
 
     figures_.exitCode = WinMain(hl::Instance(), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
+    g_game = nullptr;  // WinMain has deleted it; what comes now may only report
 
     hl::SetPresentHook(nullptr);
     hl::SetMessageBoxAnswerer(nullptr);
@@ -84,6 +97,9 @@ SoakFigures InputSoak::Run() {
             if (left.memoryDCs != 0 || left.windowDCs != 0 || left.bitmaps != 0 ||
                 left.brushes != 0 || left.pens != 0 || left.fonts != 0) {
                 Fail("GDI objects left alive after WinMain returned");
+            } else if (StartsBeforeWrap(options_.startTime) && figures_.events > 0 &&
+                       figures_.wrapsUnderBox == 0) {
+                Fail("the clock never wrapped under a box with a reply pending");
             }
         }
     }
@@ -99,6 +115,8 @@ void InputSoak::Fail(const std::string& what) {
          << "), clock " << hl::Now() << ": " << what;
     if (g_game != nullptr && g_game->board != nullptr) {
         text << "\n" << Describe(*g_game->board);
+    } else if (haveLastSeen_) {
+        text << "\nthe board as last seen:\n" << Describe(lastSeen_);
     }
     figures_.failure = text.str();
     closing_ = true;
@@ -141,6 +159,8 @@ void InputSoak::CheckBoard(const char* when) {
         return;
     }
     const Board& board = *g_game->board;
+    lastSeen_ = board;
+    haveLastSeen_ = true;
     const auto flag = [](std::uint8_t value) { return value == 0 || value == 1; };
     if (!flag(board.gameOver) || !flag(board.boardFull) || !flag(board.humanMustPass)) {
         return Fail(std::string(when) + ": a flag is neither 0 nor 1");
@@ -187,6 +207,10 @@ void InputSoak::Step() {
     }
     CheckBoard("after the last event");
     if (!figures_.failure.empty()) {
+        return;
+    }
+    if (WrapSceneHoldsInput()) {
+        hl::After(10, [this] { Step(); });
         return;
     }
     if (figures_.events >= options_.events) {
@@ -363,6 +387,71 @@ void InputSoak::ExpectComputerMoveLater(DWORD delay, int computerDiscsBefore) {
     });
 }
 
+bool InputSoak::WrapSceneHoldsInput() {
+    if (wrapScene_ == WrapScene::Waiting) {
+        const HWND window = hl::MainWindow();
+        if (!StartsBeforeWrap(hl::Now()) || window == nullptr || !hl::IsEnabled(window)) {
+            return false;
+        }
+        StartWrapScene();
+    }
+    return wrapScene_ != WrapScene::Waiting && wrapScene_ != WrapScene::Done;
+}
+
+void InputSoak::StartWrapScene() {
+    // The human's (0, 2) takes the computer's only disc.
+    Board& board = *g_game->board;
+    board = Board{};
+    board.cells[0] = CellHuman;
+    board.cells[1] = CellComputer;
+    board.MarkHumanMoves();
+    lastEventName_ = "the last disc taken just before the wrap";
+    // A jump to 50 ms before the wrap: the click is read at once, and the
+    // frame that is overdue by then opens the box before the reply's 100 ms.
+    hl::SetTime(0u - 50);
+    ++clockJumps_;
+    wrapReplyDue_ = hl::Now() + 100;
+    wrapScene_ = WrapScene::Clicked;
+    Click(hl::MainWindow(), kOrigin + kSquare * 2 + 25, kOrigin + 25);
+}
+
+void InputSoak::OnWrapSceneBox(hl::MessageBoxAnswer& answer) {
+    const Board& board = *g_game->board;
+    Board expected{};
+    expected.cells[0] = expected.cells[1] = expected.cells[2] = CellHuman;
+    expected.gameOver = 1;
+    if (std::memcmp(&board, &expected, sizeof(Board)) != 0) {
+        return Fail("the reply due at " + std::to_string(wrapReplyDue_) +
+                    " ran before its time, or the last disc was not taken");
+    }
+    const std::int32_t untilReply = TicksUntil(hl::Now(), wrapReplyDue_);
+    if (untilReply <= 1 || TicksUntil(hl::Now(), 0u) <= 0) {
+        return Fail("the result box opened too late to cross the wrap with a reply pending");
+    }
+    wrapScene_ = WrapScene::BoxOpen;
+    answer.openFor = static_cast<DWORD>(untilReply) + 100;
+    answer.how = hl::Dismissal::Ok;
+    // Across the wrap, the reply runs under the box at its time, not before.
+    hl::After(static_cast<DWORD>(untilReply) - 1, [this] {
+        if (g_game != nullptr && std::memcmp(&drawnBoard_, g_game->board, sizeof(Board)) != 0) {
+            Fail("the reply due at " + std::to_string(wrapReplyDue_) +
+                 " ran under the box before its time");
+        }
+    });
+    hl::After(static_cast<DWORD>(untilReply) + 1, [this] {
+        if (g_game == nullptr || !figures_.failure.empty()) {
+            return;
+        }
+        // No move for the computer, but the marking finds the human without one.
+        if (!g_game->board->humanMustPass) {
+            return Fail("the reply due at " + std::to_string(wrapReplyDue_) +
+                        " did not run under the open box");
+        }
+        ++figures_.wrapsUnderBox;
+        wrapScene_ = WrapScene::Done;
+    });
+}
+
 void InputSoak::ScheduleNext() {
     const int roll = static_cast<int>(random_.Between(0, 999));
     DWORD delay = 0;
@@ -440,6 +529,12 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
     const hl::Dismissal ways[] = {hl::Dismissal::Ok, hl::Dismissal::Enter, hl::Dismissal::Space,
                                   hl::Dismissal::Escape, hl::Dismissal::CloseButton};
     answer.how = ways[random_.Between(0, 4)];
+    if (wrapScene_ == WrapScene::Clicked && boxWasResult_) {
+        OnWrapSceneBox(answer);
+        if (!figures_.failure.empty()) {
+            return answer;
+        }
+    }
     // What dismissing the box leads to, checked just after it has gone.
     if (boxWasResult_) {
         ExpectOpeningLater(answer.openFor + 1, "just after the result box");
@@ -517,17 +612,19 @@ void InputSoak::OnPresent(const hl::Frame& frame) {
     }
     // A frame shown because a box opens still holds its DCs; its objects are
     // counted only once it has given them back, at the next present.
-    if (gdiCheckPending_ && !(pendingGdi_ == gdiBaseline_)) {
+    // The baseline too comes from a frame that opened no box.
+    if (gdiCheckPending_ && !haveGdiBaseline_) {
+        haveGdiBaseline_ = true;
+        gdiBaseline_ = pendingGdi_;
+    } else if (gdiCheckPending_ && !(pendingGdi_ == gdiBaseline_)) {
         return Fail("the count of live GDI objects moved between frames");
     }
     pendingGdi_ = w32layer::LiveGdiObjects();
-    gdiCheckPending_ = haveGdiBaseline_;
-    if (!haveGdiBaseline_) {
-        haveGdiBaseline_ = true;
-        gdiBaseline_ = pendingGdi_;
-    }
+    gdiCheckPending_ = true;
 
     const Board& now = *g_game->board;
+    lastSeen_ = now;
+    haveLastSeen_ = true;
     const Board& drawn = now;
     if (const std::string wrong = PictureMismatch(frame, drawn); !wrong.empty()) {
         return Fail(wrong);

@@ -35,6 +35,7 @@ struct SoakFigures {
     std::int64_t frames = 0;          // frames the game drew and presented
     std::int64_t paints = 0;          // presents of the system's own painting
     std::int64_t clockWraps = 0;
+    std::int64_t wrapsUnderBox = 0;  // wraps crossed with a result box open and a reply pending
     std::uint64_t fakeMilliseconds = 0;
     int exitCode = -1;
     std::string failure;  // empty when every check held
@@ -51,6 +52,11 @@ class InputSoak {
     void Step();
     void RandomEvent();
     void ScheduleNext();
+    // Just before the clock wraps, a move that takes the computer's last disc:
+    // its result box opens before the wrap and the reply falls due after it.
+    bool WrapSceneHoldsInput();
+    void StartWrapScene();
+    void OnWrapSceneBox(w32layer::headless::MessageBoxAnswer& answer);
     void CloseWhenPossible();
     void Click(HWND window, int x, int y);
     // Unless a click comes first, the board is to be the opening position delay ms from now.
@@ -94,6 +100,14 @@ class InputSoak {
     bool inBurst_ = false;  // this event shares the queue with the one before
     std::int64_t lastEvent_ = -1;
     std::string lastEventName_;
+
+    enum class WrapScene { Waiting, Clicked, BoxOpen, Done };
+    WrapScene wrapScene_ = WrapScene::Waiting;
+    DWORD wrapReplyDue_ = 0;
+
+    // The board as last seen, for the failure report once the game is gone.
+    Board lastSeen_{};
+    bool haveLastSeen_ = false;
 };
 
 }  // namespace soak

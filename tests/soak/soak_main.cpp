@@ -60,11 +60,12 @@ int main(int argc, char** argv) {
         static_cast<long long>(figures.passBoxes), static_cast<long long>(figures.escapePresses),
         static_cast<long long>(figures.boxesWithReply));
     std::printf(
-        "%lld frames checked, %lld system paints, %.1f h of game clock, %lld clock wraps, "
-        "%.1f s of wall time\n",
+        "%lld frames checked, %lld system paints, %.1f h of game clock, %lld clock wraps "
+        "(%lld under a box with a reply pending), %.1f s of wall time\n",
         static_cast<long long>(figures.frames), static_cast<long long>(figures.paints),
         static_cast<double>(figures.fakeMilliseconds) / 3.6e6,
-        static_cast<long long>(figures.clockWraps), seconds);
+        static_cast<long long>(figures.clockWraps), static_cast<long long>(figures.wrapsUnderBox),
+        seconds);
     if (!figures.failure.empty()) {
         std::fprintf(stderr, "FAILED: %s\n", figures.failure.c_str());
         return 1;
