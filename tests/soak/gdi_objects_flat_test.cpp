@@ -34,13 +34,24 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
 
     int results = 0;
     int gameFrames = 0;
-    int moved = 0;  // frames whose counts differ from the first
     bool haveBaseline = false;
     w32layer::GdiObjectCounts baseline;
-    w32layer::GdiObjectCounts firstMoved;
+    // At each present only what the game owns is alive: its font and two
+    // brushes; the frame's DCs and back buffer are gone already.
+    auto onlyTheGames = [&before](const w32layer::GdiObjectCounts& counts) {
+        return counts.memoryDCs == before.memoryDCs && counts.bitmaps == before.bitmaps &&
+               counts.pens == before.pens && counts.brushes == before.brushes + 2 &&
+               counts.fonts == before.fonts + 1;
+    };
+    // The first frame that leaves more than that, or other counts than the
+    // first frame; the run stops there.
+    int movedFrame = 0;
+    DWORD movedAt = 0;
+    w32layer::GdiObjectCounts moved;
     // A frame that opens a box is shown while it still holds its DCs, so the
     // counts taken at a present are judged only once no box followed it.
     bool pending = false;
+    int pendingFrame = 0;
     DWORD pendingAt = 0;
     w32layer::GdiObjectCounts pendingCounts;
     auto judgePending = [&] {
@@ -51,8 +62,14 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
         if (!haveBaseline) {
             haveBaseline = true;
             baseline = pendingCounts;
-        } else if (!(pendingCounts == baseline) && moved++ == 0) {
-            firstMoved = pendingCounts;
+        }
+        if ((!onlyTheGames(pendingCounts) || !(pendingCounts == baseline)) && movedFrame == 0) {
+            movedFrame = pendingFrame;
+            movedAt = pendingAt;
+            moved = pendingCounts;
+            // Not from here: this present may be a box opening, and the
+            // window takes no input until it has closed.
+            hl::After(1, [] { hl::Close(hl::MainWindow()); });
         }
     };
     hl::SetPresentHook([&](const hl::Frame& frame) {
@@ -62,6 +79,7 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
         ++gameFrames;
         judgePending();
         pending = true;
+        pendingFrame = gameFrames;
         pendingAt = hl::Now();
         pendingCounts = w32layer::LiveGdiObjects();
     });
@@ -78,6 +96,9 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
     soak::RandomSource random(99);
     std::function<void()> play = [&] {
         HWND window = hl::MainWindow();
+        if (movedFrame != 0 || window == nullptr) {
+            return;
+        }
         if (results >= kGames) {
             // The games are done: let the idle game draw the rest of the frames.
             const int missing = kFrames - gameFrames;
@@ -101,24 +122,21 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
     hl::At(150, play);
 
     EXPECT_EQ(WinMain(hl::Instance(), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
+    g_game = nullptr;  // deleted by WinMain
     judgePending();
     hl::SetPresentHook(nullptr);
     hl::SetMessageBoxAnswerer(nullptr);
 
+    ASSERT_TRUE(haveBaseline);
+    ASSERT_EQ(movedFrame, 0) << "frame " << movedFrame << " (at " << movedAt
+                             << " ms) left objects behind: " << moved.memoryDCs << " memory DCs, "
+                             << moved.windowDCs << " window DCs, " << moved.bitmaps << " bitmaps, "
+                             << moved.brushes << " brushes, " << moved.fonts
+                             << " fonts; before the game there were " << before.memoryDCs << ", "
+                             << before.windowDCs << ", " << before.bitmaps << ", " << before.brushes
+                             << ", " << before.fonts;
     EXPECT_GE(results, kGames);
     EXPECT_GE(gameFrames, kFrames);
-    ASSERT_TRUE(haveBaseline);
-    EXPECT_EQ(moved, 0) << "first change: " << firstMoved.memoryDCs << " memory DCs, "
-                        << firstMoved.windowDCs << " window DCs, " << firstMoved.bitmaps
-                        << " bitmaps, " << firstMoved.brushes << " brushes, " << firstMoved.fonts
-                        << " fonts";
-    // At each present only what the game owns is alive: its font and two
-    // brushes; the frame's DCs and back buffer are gone already.
-    EXPECT_EQ(baseline.memoryDCs, before.memoryDCs);
-    EXPECT_EQ(baseline.bitmaps, before.bitmaps);
-    EXPECT_EQ(baseline.pens, before.pens);
-    EXPECT_EQ(baseline.brushes, before.brushes + 2);
-    EXPECT_EQ(baseline.fonts, before.fonts + 1);
 
     // After the game ends only the two disc bitmaps stay, as they should.
     const w32layer::GdiObjectCounts after = w32layer::LiveGdiObjects();
