@@ -394,6 +394,9 @@ bool InputSoak::WrapSceneHoldsInput() {
             return false;
         }
         StartWrapScene();
+    } else if (wrapScene_ == WrapScene::Clicked && TicksUntil(wrapReplyDue_, hl::Now()) > 1'000) {
+        Fail("the last disc taken before the wrap brought no result box");
+        return false;
     }
     return wrapScene_ != WrapScene::Waiting && wrapScene_ != WrapScene::Done;
 }
