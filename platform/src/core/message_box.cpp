@@ -57,6 +57,7 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         owner = nullptr;
     } else {
         ++window->openBoxes;  // the owner takes no input until the box is gone
+        DropInput(*window);
     }
     int result = backend->messageBox(owner, body, title, type);
     if (auto still = LookUpWindow(owner)) {

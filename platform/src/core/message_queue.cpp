@@ -13,24 +13,21 @@
 namespace w32layer::core {
 namespace {
 
-bool PostedWindowGone(const MSG& msg) {
-    return msg.hwnd != nullptr && LookUpWindow(msg.hwnd) == nullptr;
-}
-
-bool InputUndeliverable(const MSG& msg) {
-    auto window = LookUpWindow(msg.hwnd);
-    return window == nullptr || !window->TakesInput();
-}
-
-void DropUndeliverable() {
-    auto& state = State();
-    std::erase_if(state.posted, PostedWindowGone);
-    std::erase_if(state.input, InputUndeliverable);
+// The window whose waiting input came first, or nullptr. Input for a window
+// that is destroyed or stops taking input was dropped at that moment.
+Window* OldestInput() {
+    Window* oldest = nullptr;
+    for (auto& [hwnd, window] : State().windows) {
+        if (!window->input.empty() &&
+            (oldest == nullptr || window->input.front().order < oldest->input.front().order)) {
+            oldest = window.get();
+        }
+    }
+    return oldest;
 }
 
 bool Retrieve(MSG& msg, bool remove) {
     auto& state = State();
-    DropUndeliverable();
     if (!state.posted.empty()) {
         msg = state.posted.front();
         if (remove) {
@@ -49,10 +46,10 @@ bool Retrieve(MSG& msg, bool remove) {
         }
         return true;
     }
-    if (!state.input.empty()) {
-        msg = state.input.front();
+    if (Window* window = OldestInput()) {
+        msg = window->input.front().msg;
         if (remove) {
-            state.input.pop_front();
+            window->input.pop_front();
         }
         return true;
     }
@@ -70,12 +67,11 @@ bool Retrieve(MSG& msg, bool remove) {
 
 bool MessageWaiting(DWORD wakeMask) {
     auto& state = State();
-    DropUndeliverable();
     if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0 &&
         (!state.posted.empty() || state.quitPending)) {
         return true;
     }
-    if ((wakeMask & QS_INPUT) != 0 && !state.input.empty()) {
+    if ((wakeMask & QS_INPUT) != 0 && OldestInput() != nullptr) {
         return true;
     }
     if ((wakeMask & QS_PAINT) != 0 && WindowNeedingPaint() != nullptr) {

@@ -42,9 +42,9 @@ constexpr KeyInfo kKeys[] = {
     {'M', 0x32, false},
 };
 
-bool AcceptsInput(HWND hwnd) {
+std::shared_ptr<Window> InputTarget(HWND hwnd) {
     auto window = LookUpWindow(hwnd);
-    return window != nullptr && window->TakesInput();
+    return window != nullptr && window->TakesInput() ? window : nullptr;
 }
 
 }  // namespace
@@ -61,21 +61,26 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (AcceptsInput(hwnd)) {
-        State().input.push_back(MakeMessage(hwnd, message, wParam, lParam));
+    if (auto window = InputTarget(hwnd)) {
+        window->input.push_back(
+            QueuedInput{MakeMessage(hwnd, message, wParam, lParam), State().inputOrder + 1});
+        ++State().inputOrder;
     }
 }
 
 void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    if (!AcceptsInput(hwnd)) {
+    auto window = InputTarget(hwnd);
+    if (window == nullptr) {
         return;
     }
-    auto& input = State().input;
-    if (!input.empty() && input.back().message == WM_MOUSEMOVE && input.back().hwnd == hwnd) {
-        input.back() = MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam);
+    auto& input = window->input;
+    // Only while it is the last input of all, so no other input overtakes it.
+    if (!input.empty() && input.back().msg.message == WM_MOUSEMOVE &&
+        input.back().order == State().inputOrder) {
+        input.back().msg = MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam);
         return;
     }
-    input.push_back(MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam));
+    QueueInput(hwnd, WM_MOUSEMOVE, wParam, lParam);
 }
 
 void SetCursorPosition(int screenX, int screenY) {

@@ -160,7 +160,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     auto& state = State();
     std::erase_if(state.timers, [hwnd](const Timer& timer) { return timer.hwnd == hwnd; });
     std::erase_if(state.posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
-    std::erase_if(state.input, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+    DropInput(*window);
     CallProcedure(hwnd, WM_DESTROY, 0, 0);
     CallProcedure(hwnd, WM_NCDESTROY, 0, 0);
     // The procedure may have set timers or posted for the window meanwhile.
@@ -229,6 +229,9 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     }
     BOOL wasDisabled = window->disabled ? TRUE : FALSE;
     window->disabled = enable == FALSE;
+    if (window->disabled) {
+        DropInput(*window);  // it would never be delivered
+    }
     if (window->disabled != (wasDisabled == TRUE)) {
         CallProcedure(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     }
