@@ -84,6 +84,9 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     frame.minimized = minimized;
     frame.width = pixels.width;
     frame.height = pixels.height;
+    if (frame.pixels.capacity() > 2 * pixels.pixels.size()) {
+        std::vector<std::uint32_t>().swap(frame.pixels);  // not a larger size's memory
+    }
     frame.pixels = pixels.pixels;
     if (state.presentHook) {
         PresentHook hook = state.presentHook;  // the hook may replace itself
@@ -166,6 +169,10 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     return IDOK;
 }
 
+SIZE DisplaySize(HWND) {
+    return SIZE{kScreenWidth, kScreenHeight};
+}
+
 }  // namespace
 
 HeadlessState& Headless() {
@@ -197,7 +204,7 @@ const Backend& HeadlessBackend() {
     static const Backend backend{
         "headless",    Start,       Stop,           CreateWindowFor, DestroyWindowFor,
         ShowWindowFor, SetTitleFor, PresentFor,     PumpEvents,      NoMessage,
-        WaitForEvents, TickCount,   ShowMessageBox,
+        WaitForEvents, TickCount,   ShowMessageBox, DisplaySize,
     };
     return backend;
 }

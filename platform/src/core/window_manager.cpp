@@ -43,6 +43,19 @@ bool IsMinimizedWindow(HWND hwnd) {
     return window != nullptr && window->minimized;
 }
 
+SIZE MaximumTrackSize(HWND hwnd, DWORD style) {
+    SIZE display{0, 0};
+    const auto* backend = w32layer::backend::CurrentIfStarted();
+    if (backend != nullptr && backend->displaySize != nullptr) {
+        display = backend->displaySize(hwnd);
+    }
+    if (display.cx <= 0 || display.cy <= 0) {
+        display = SIZE{1920, 1080};
+    }
+    FrameInsets frame = FrameFor(style);
+    return SIZE{display.cx + frame.left + frame.right, display.cy + frame.top + frame.bottom};
+}
+
 void SendSize(HWND hwnd) {
     auto window = LookUpWindow(hwnd);
     if (window == nullptr) {
@@ -72,6 +85,10 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         width = 800;
         height = 600;
     }
+    // As large as the user could drag it, and no larger.
+    const SIZE largest = MaximumTrackSize(nullptr, style);
+    width = std::clamp(width, 0, static_cast<int>(largest.cx));
+    height = std::clamp(height, 0, static_cast<int>(largest.cy));
     FrameInsets frame = FrameFor(style);
     auto window = std::make_shared<Window>();
     window->hwnd = NewWindowHandle();
