@@ -7,6 +7,7 @@
 // Depends on: nothing beyond the standard library.
 #include "backend/backend.h"
 #include "backend/headless_state.h"
+#include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/window_events.h"
 
@@ -90,7 +91,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     frame.pixels = pixels.pixels;
     if (state.presentHook) {
         PresentHook hook = state.presentHook;  // the hook may replace itself
-        hook(frame);
+        core::CallProgram([&] { hook(frame); });
     }
 }
 
@@ -151,7 +152,7 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     MessageBoxAnswer answer;
     if (state.answerer) {
         MessageBoxAnswerer answerer = state.answerer;
-        answer = answerer(state.boxes[index]);
+        answer = core::CallProgram([&] { return answerer(state.boxes[index]); });
     }
     const DWORD closeAt = state.clock + answer.openFor;
     core::RunModalLoop([&] { return TicksUntil(Headless().clock, closeAt) <= 0; },
@@ -191,7 +192,7 @@ void RunDueActions() {
         // Taken out before it runs: it may add actions, or run a box loop that runs more.
         ScriptedAction action = std::move(state.actions[static_cast<std::size_t>(next)]);
         state.actions.erase(state.actions.begin() + next);
-        action.run();
+        core::CallProgram([&] { action.run(); });  // the test's own code
     }
 }
 
