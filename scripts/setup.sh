@@ -14,7 +14,7 @@ play_packages=(
 test_packages=(
     "${play_packages[@]}"
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick x11-utils libx11-dev python3
+    xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
     valgrind file dpkg-dev desktop-file-utils unzip
     zlib1g-dev lintian appstream gzip librsvg2-bin

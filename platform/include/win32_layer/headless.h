@@ -40,6 +40,11 @@ bool IsHeadless();
 // (back to its default) and the idle-peek advance. The clock is set to startTime.
 void Reset(DWORD startTime = 0);
 
+// The size of the headless display. A window grows no larger than this plus
+// its frame, whether the program or the user (Resize) asks for more.
+inline constexpr int kScreenWidth = 1920;
+inline constexpr int kScreenHeight = 1080;
+
 // The instance handle the layer gives the program (also GetModuleHandleW(nullptr)).
 HINSTANCE Instance();
 
@@ -84,8 +89,9 @@ void KeyDown(HWND hwnd, WPARAM virtualKey, bool repeat = false);
 void KeyUp(HWND hwnd, WPARAM virtualKey);
 // Key down then key up.
 void PressKey(HWND hwnd, WPARAM virtualKey);
-// The user drags the border: the client area becomes width x height pixels
-// (WM_SIZE sent at once, newly exposed area painted through WM_PAINT).
+// The user drags the border: the client area becomes width x height pixels,
+// no larger than the screen (WM_SIZE sent at once, newly exposed area painted
+// through WM_PAINT).
 void Resize(HWND hwnd, int clientWidth, int clientHeight);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);

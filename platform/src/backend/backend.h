@@ -14,7 +14,8 @@
 //                                     Depends on SDL2 >= 2.0.16 (a real blocking wait).
 //   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
 //                                     and scripted message-box answers, every present
-//                                     recorded; driven through win32_layer/headless.h.
+//                                     recorded, a fixed 1920 x 1080 screen; driven
+//                                     through win32_layer/headless.h.
 //
 // Everything runs on the thread that called WinMain.
 #pragma once
@@ -60,6 +61,10 @@ struct Backend {
     DWORD (*tickCount)();
     // A modal box owned by owner (may be null); returns what MessageBoxW returns.
     int (*messageBox)(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+    // The size in pixels of the display the window is on (the main display for
+    // nullptr or a window not made yet). No window grows larger than this plus
+    // its frame. May be left null: the core then takes 1920 x 1080.
+    SIZE (*displaySize)(HWND hwnd);
 };
 
 const Backend& Sdl2Backend();

@@ -7,6 +7,7 @@
 // Depends on: nothing beyond the standard library.
 #include "backend/backend.h"
 #include "backend/headless_state.h"
+#include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/window_events.h"
 
@@ -84,10 +85,13 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     frame.minimized = minimized;
     frame.width = pixels.width;
     frame.height = pixels.height;
+    if (frame.pixels.capacity() > 2 * pixels.pixels.size()) {
+        std::vector<std::uint32_t>().swap(frame.pixels);  // not a larger size's memory
+    }
     frame.pixels = pixels.pixels;
     if (state.presentHook) {
         PresentHook hook = state.presentHook;  // the hook may replace itself
-        hook(frame);
+        core::CallProgram([&] { hook(frame); });
     }
 }
 
@@ -148,7 +152,7 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     MessageBoxAnswer answer;
     if (state.answerer) {
         MessageBoxAnswerer answerer = state.answerer;
-        answer = answerer(state.boxes[index]);
+        answer = core::CallProgram([&] { return answerer(state.boxes[index]); });
     }
     const DWORD closeAt = state.clock + answer.openFor;
     core::RunModalLoop([&] { return TicksUntil(Headless().clock, closeAt) <= 0; },
@@ -164,6 +168,10 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
         done.result = IDOK;  // a box with OK alone gives IDOK however it is dismissed
     }
     return IDOK;
+}
+
+SIZE DisplaySize(HWND) {
+    return SIZE{kScreenWidth, kScreenHeight};
 }
 
 }  // namespace
@@ -184,7 +192,7 @@ void RunDueActions() {
         // Taken out before it runs: it may add actions, or run a box loop that runs more.
         ScriptedAction action = std::move(state.actions[static_cast<std::size_t>(next)]);
         state.actions.erase(state.actions.begin() + next);
-        action.run();
+        core::CallProgram([&] { action.run(); });  // the test's own code
     }
 }
 
@@ -197,7 +205,7 @@ const Backend& HeadlessBackend() {
     static const Backend backend{
         "headless",    Start,       Stop,           CreateWindowFor, DestroyWindowFor,
         ShowWindowFor, SetTitleFor, PresentFor,     PumpEvents,      NoMessage,
-        WaitForEvents, TickCount,   ShowMessageBox,
+        WaitForEvents, TickCount,   ShowMessageBox, DisplaySize,
     };
     return backend;
 }

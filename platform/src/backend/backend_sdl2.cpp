@@ -123,6 +123,9 @@ bool Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // No mouse capture while a button is down: nothing here captures, and on
+    // X11 it costs a round trip to the server per click.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The software renderer costs least for a picture that rarely changes;
     // SDL_RENDER_DRIVER in the environment still wins.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
@@ -259,6 +262,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
         if (sdl.texture != nullptr) {
             SDL_DestroyTexture(sdl.texture);
         }
+        std::vector<std::uint32_t>().swap(sdl.shown);  // not the old size's memory
         // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the client pixels as they are.
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
                                         SDL_TEXTUREACCESS_STREAMING, pixels.width, pixels.height);
@@ -378,9 +382,16 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_CLOSE:
             core::QueueInput(hwnd, WM_CLOSE, 0, 0);
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            core::ClientResized(hwnd, event.data1, event.data2);
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // Larger than the display allows: the window goes back to the largest size.
+            SIZE kept = core::ClientResized(hwnd, event.data1, event.data2);
+            auto found = g_windows.find(hwnd);
+            if (found != g_windows.end() && (kept.cx < event.data1 || kept.cy < event.data2)) {
+                SDL_SetWindowSize(found->second.window, std::max<int>(kept.cx, 1),
+                                  std::max<int>(kept.cy, 1));
+            }
             break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             g_keyboardFocus = hwnd;
             break;
@@ -477,6 +488,16 @@ DWORD TickCount() {
     return core::SteadyMilliseconds();
 }
 
+SIZE DisplaySize(HWND hwnd) {
+    auto found = g_windows.find(hwnd);
+    int display = found != g_windows.end() ? SDL_GetWindowDisplayIndex(found->second.window) : 0;
+    SDL_Rect bounds{};
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return SIZE{0, 0};  // unknown: the core's default
+    }
+    return SIZE{bounds.w, bounds.h};
+}
+
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     return core::ShowMessageBoxWindow(owner, text, caption, type);
 }
@@ -487,7 +508,7 @@ const Backend& Sdl2Backend() {
     static const Backend backend{
         "sdl2",        Start,       Stop,           CreateWindowFor, DestroyWindowFor,
         ShowWindowFor, SetTitleFor, PresentFor,     PumpEvents,      NoMessage,
-        WaitForEvents, TickCount,   ShowMessageBox,
+        WaitForEvents, TickCount,   ShowMessageBox, DisplaySize,
     };
     return backend;
 }

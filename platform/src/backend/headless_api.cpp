@@ -1,6 +1,7 @@
 // The test API of the headless backend (win32_layer/headless.h).
 #include "backend/backend.h"
 #include "backend/headless_state.h"
+#include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
@@ -89,21 +90,29 @@ HWND MainWindow() {
     return live.empty() ? nullptr : live.front();
 }
 
+// Input comes as from the window system, which is part of the layer: when
+// memory runs short it is lost, as a real one would lose it.
 void Click(HWND hwnd, int x, int y) {
-    core::QueueInput(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, core::MouseLParam(x, y));
-    core::QueueInput(hwnd, WM_LBUTTONUP, 0, core::MouseLParam(x, y));
+    core::Guarded([&] {
+        core::QueueInput(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, core::MouseLParam(x, y));
+        core::QueueInput(hwnd, WM_LBUTTONUP, 0, core::MouseLParam(x, y));
+    });
 }
 
 void LButtonDownRaw(HWND hwnd, LPARAM lParam, WPARAM wParam) {
-    core::QueueInput(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+    core::Guarded([&] { core::QueueInput(hwnd, WM_LBUTTONDOWN, wParam, lParam); });
 }
 
 void KeyDown(HWND hwnd, WPARAM virtualKey, bool repeat) {
-    core::QueueInput(hwnd, WM_KEYDOWN, virtualKey, core::KeyLParam(virtualKey, repeat, false));
+    core::Guarded([&] {
+        core::QueueInput(hwnd, WM_KEYDOWN, virtualKey, core::KeyLParam(virtualKey, repeat, false));
+    });
 }
 
 void KeyUp(HWND hwnd, WPARAM virtualKey) {
-    core::QueueInput(hwnd, WM_KEYUP, virtualKey, core::KeyLParam(virtualKey, true, true));
+    core::Guarded([&] {
+        core::QueueInput(hwnd, WM_KEYUP, virtualKey, core::KeyLParam(virtualKey, true, true));
+    });
 }
 
 void PressKey(HWND hwnd, WPARAM virtualKey) {
@@ -112,19 +121,19 @@ void PressKey(HWND hwnd, WPARAM virtualKey) {
 }
 
 void Resize(HWND hwnd, int clientWidth, int clientHeight) {
-    core::ClientResized(hwnd, clientWidth, clientHeight);
+    core::Guarded([&] { core::ClientResized(hwnd, clientWidth, clientHeight); });
 }
 
 void Minimize(HWND hwnd) {
-    core::WindowMinimized(hwnd, true);
+    core::Guarded([&] { core::WindowMinimized(hwnd, true); });
 }
 
 void Restore(HWND hwnd) {
-    core::WindowMinimized(hwnd, false);
+    core::Guarded([&] { core::WindowMinimized(hwnd, false); });
 }
 
 void Close(HWND hwnd) {
-    core::QueueInput(hwnd, WM_CLOSE, 0, 0);
+    core::Guarded([&] { core::QueueInput(hwnd, WM_CLOSE, 0, 0); });
 }
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {

@@ -25,6 +25,10 @@ std::shared_ptr<Window> LookUpWindow(HWND hwnd) {
     return found->second;
 }
 
+void DropInput(Window& window) {
+    window.input.clear();  // gives back all but one block of a burst
+}
+
 void ResetState() {
     if (const auto* backend = backend::CurrentIfStarted()) {
         for (auto& [hwnd, window] : State().windows) {

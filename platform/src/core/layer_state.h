@@ -24,6 +24,12 @@ struct WindowClass {
     ATOM atom = 0;
 };
 
+// An input message and its place in the order the window system sent input in.
+struct QueuedInput {
+    MSG msg{};
+    std::uint64_t order = 0;
+};
+
 struct Window {
     HWND hwnd = nullptr;
     std::shared_ptr<WindowClass> windowClass;
@@ -47,6 +53,9 @@ struct Window {
     bool eraseNeeded = false;
     // While BeginPaint sends WM_ERASEBKGND: the rectangles being erased.
     std::vector<RECT> erasing;
+    // Input waiting for this window. Kept per window so that dropping a
+    // window's input costs only what is dropped.
+    std::deque<QueuedInput> input;
 };
 
 struct Timer {
@@ -63,7 +72,7 @@ struct Layer {
     std::map<HWND, std::shared_ptr<Window>> windows;
     std::vector<HWND> creationOrder;  // live windows, oldest first
     std::deque<MSG> posted;
-    std::deque<MSG> input;
+    std::uint64_t inputOrder = 0;  // of the last input queued
     bool quitPending = false;
     int quitCode = 0;
     std::vector<Timer> timers;
@@ -77,6 +86,9 @@ Layer& State();
 // Window handles are never reused within a process, so a stale handle names no window.
 HWND NewWindowHandle();
 std::shared_ptr<Window> LookUpWindow(HWND hwnd);
+
+// Drops the input waiting for a window that is going away or stops taking input.
+void DropInput(Window& window);
 
 // Forgets every window (without messages), class, timer and queued message.
 void ResetState();

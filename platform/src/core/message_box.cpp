@@ -1,4 +1,5 @@
 // MessageBoxW and the modal loop that runs while a box is open.
+#include "core/api_boundary.h"
 #include "backend/backend.h"
 #include "core/layer_state.h"
 #include "core/utf8.h"
@@ -32,35 +33,64 @@ void RunModalLoop(const std::function<bool()>& finished, const std::function<DWO
     }
 }
 
+namespace {
+
+// Where no box can be shown, the one place left to tell the user. Allocates
+// nothing, so it works when memory has run out.
+void TellOnStandardError(const wchar_t* caption, const wchar_t* text) {
+    WriteUtf8(stderr, caption);
+    std::fputs(": ", stderr);
+    WriteUtf8(stderr, text);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
 }  // namespace w32layer::core
 
 using namespace w32layer::core;
 
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    std::wstring body = text != nullptr ? text : L"";
-    std::wstring title = caption != nullptr ? caption : L"Error";  // Windows' default caption
-    const auto* backend = w32layer::backend::Current();
-    if (backend == nullptr) {
-        // No display at all: the one place left to tell the user.
-        std::string line = ToUtf8(title) + ": " + ToUtf8(body) + "\n";
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
-        return IDOK;
-    }
-    // Drawing on a window DC shows at once on a desktop, so what the program
-    // drew before the box is on the screen while the box is open.
-    for (HWND shown : LiveWindows()) {
-        w32layer::PresentIfDrawn(shown);
-    }
-    auto window = LookUpWindow(owner);
-    if (window == nullptr) {
-        owner = nullptr;
-    } else {
-        ++window->openBoxes;  // the owner takes no input until the box is gone
-    }
-    int result = backend->messageBox(owner, body, title, type);
-    if (auto still = LookUpWindow(owner)) {
-        --still->openBoxes;
-    }
-    return result;
+    return Guarded<int>(0, [&]() -> int {
+        const wchar_t* shownCaption = caption != nullptr ? caption : L"Error";  // Windows' default
+        const wchar_t* shownText = text != nullptr ? text : L"";
+        try {
+            const auto* backend = w32layer::backend::Current();
+            if (backend == nullptr) {
+                TellOnStandardError(shownCaption, shownText);
+                return IDOK;
+            }
+            // Drawing on a window DC shows at once on a desktop, so what the program
+            // drew before the box is on the screen while the box is open. A present
+            // that runs short only leaves the older picture.
+            Guarded([] {
+                for (HWND shown : LiveWindows()) {
+                    w32layer::PresentIfDrawn(shown);
+                }
+            });
+            auto window = LookUpWindow(owner);
+            if (window == nullptr) {
+                owner = nullptr;
+            } else {
+                ++window->openBoxes;  // the owner takes no input until the box is gone
+                DropInput(*window);
+            }
+            struct EnableAgain {
+                HWND owner;
+                ~EnableAgain() {
+                    if (auto still = LookUpWindow(owner)) {
+                        --still->openBoxes;
+                    }
+                }
+            } enableAgain{owner};
+            int result = backend->messageBox(owner, shownText, shownCaption, type);
+            if (result != 0) {
+                return result;
+            }
+        } catch (const std::exception&) {
+            // Memory ran short for the box: say it on standard error instead.
+        }
+        TellOnStandardError(shownCaption, shownText);
+        return 0;
+    });
 }

@@ -244,18 +244,26 @@ int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstrin
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     FrameInsets frame = FrameFor(style);
     g_open.push_back(&box);
+    struct Forget {
+        Box& box;
+        ~Forget() {
+            if (box.hwnd != nullptr) {
+                DestroyWindow(box.hwnd);
+            }
+            std::erase(g_open, &box);
+        }
+    } forget{box};
     box.hwnd = CreateWindowExW(
         WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kBoxClass, caption.c_str(), style, CW_USEDEFAULT,
         CW_USEDEFAULT, clientWidth + frame.left + frame.right,
         clientHeight + frame.top + frame.bottom, owner, nullptr, ProgramInstance(), nullptr);
-    if (box.hwnd != nullptr) {
-        ShowWindow(box.hwnd, SW_SHOW);
-        UpdateWindow(box.hwnd);
-        HWND hwnd = box.hwnd;
-        RunModalLoop([&] { return box.done || IsWindow(hwnd) == FALSE; }, [] { return INFINITE; });
-        DestroyWindow(hwnd);
+    if (box.hwnd == nullptr) {
+        return 0;  // MessageBoxW's failure: the caller says it another way
     }
-    std::erase(g_open, &box);
+    ShowWindow(box.hwnd, SW_SHOW);
+    UpdateWindow(box.hwnd);
+    HWND hwnd = box.hwnd;
+    RunModalLoop([&] { return box.done || IsWindow(hwnd) == FALSE; }, [] { return INFINITE; });
     return IDOK;
 }
 

@@ -1,6 +1,7 @@
 // The thread's message queue. Retrieval order: posted messages, then WM_QUIT,
 // then input, then WM_PAINT, then a timer that has fallen due.
 #include "backend/backend.h"
+#include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/painting.h"
 #include "core/timers.h"
@@ -13,24 +14,21 @@
 namespace w32layer::core {
 namespace {
 
-bool PostedWindowGone(const MSG& msg) {
-    return msg.hwnd != nullptr && LookUpWindow(msg.hwnd) == nullptr;
-}
-
-bool InputUndeliverable(const MSG& msg) {
-    auto window = LookUpWindow(msg.hwnd);
-    return window == nullptr || !window->TakesInput();
-}
-
-void DropUndeliverable() {
-    auto& state = State();
-    std::erase_if(state.posted, PostedWindowGone);
-    std::erase_if(state.input, InputUndeliverable);
+// The window whose waiting input came first, or nullptr. Input for a window
+// that is destroyed or stops taking input was dropped at that moment.
+Window* OldestInput() {
+    Window* oldest = nullptr;
+    for (auto& [hwnd, window] : State().windows) {
+        if (!window->input.empty() &&
+            (oldest == nullptr || window->input.front().order < oldest->input.front().order)) {
+            oldest = window.get();
+        }
+    }
+    return oldest;
 }
 
 bool Retrieve(MSG& msg, bool remove) {
     auto& state = State();
-    DropUndeliverable();
     if (!state.posted.empty()) {
         msg = state.posted.front();
         if (remove) {
@@ -49,10 +47,10 @@ bool Retrieve(MSG& msg, bool remove) {
         }
         return true;
     }
-    if (!state.input.empty()) {
-        msg = state.input.front();
+    if (Window* window = OldestInput()) {
+        msg = window->input.front().msg;
         if (remove) {
-            state.input.pop_front();
+            window->input.pop_front();
         }
         return true;
     }
@@ -70,12 +68,11 @@ bool Retrieve(MSG& msg, bool remove) {
 
 bool MessageWaiting(DWORD wakeMask) {
     auto& state = State();
-    DropUndeliverable();
     if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0 &&
         (!state.posted.empty() || state.quitPending)) {
         return true;
     }
-    if ((wakeMask & QS_INPUT) != 0 && !state.input.empty()) {
+    if ((wakeMask & QS_INPUT) != 0 && OldestInput() != nullptr) {
         return true;
     }
     if ((wakeMask & QS_PAINT) != 0 && WindowNeedingPaint() != nullptr) {
@@ -91,32 +88,37 @@ using namespace w32layer::core;
 
 // The window and message-range filters are not supported: every message qualifies.
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
-    (void)hwnd;
-    (void)filterMin;
-    (void)filterMax;
-    if (msg == nullptr) {
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        (void)hwnd;
+        (void)filterMin;
+        (void)filterMax;
+        if (msg == nullptr) {
+            return FALSE;
+        }
+        const auto* backend = w32layer::backend::Current();
+        if (backend != nullptr) {
+            backend->pumpEvents();
+        }
+        if (Retrieve(*msg, (remove & PM_REMOVE) != 0)) {
+            return TRUE;
+        }
+        if (backend != nullptr) {
+            backend->noMessage();
+        }
         return FALSE;
-    }
-    const auto* backend = w32layer::backend::Current();
-    if (backend != nullptr) {
-        backend->pumpEvents();
-    }
-    if (Retrieve(*msg, (remove & PM_REMOVE) != 0)) {
-        return TRUE;
-    }
-    if (backend != nullptr) {
-        backend->noMessage();
-    }
-    return FALSE;
+    });
 }
 
 BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-    while (PeekMessageW(msg, hwnd, filterMin, filterMax, PM_REMOVE) == FALSE) {
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_FAILED) {
-            return -1;
+    return Guarded<BOOL>(-1, [&]() -> BOOL {
+        while (PeekMessageW(msg, hwnd, filterMin, filterMax, PM_REMOVE) == FALSE) {
+            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) ==
+                WAIT_FAILED) {
+                return -1;
+            }
         }
-    }
-    return msg->message != WM_QUIT ? TRUE : FALSE;
+        return msg->message != WM_QUIT ? TRUE : FALSE;
+    });
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
@@ -136,26 +138,30 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 }
 
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
-    if (msg == nullptr) {
-        return 0;
-    }
-    if (msg->message == WM_TIMER && msg->lParam != 0) {
-        auto callback = reinterpret_cast<TIMERPROC>(msg->lParam);
-        callback(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-        return 0;
-    }
-    if (msg->hwnd == nullptr) {
-        return 0;
-    }
-    return CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        if (msg == nullptr) {
+            return 0;
+        }
+        if (msg->message == WM_TIMER && msg->lParam != 0) {
+            auto callback = reinterpret_cast<TIMERPROC>(msg->lParam);
+            CallProgram([&] { callback(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount()); });
+            return 0;
+        }
+        if (msg->hwnd == nullptr) {
+            return 0;
+        }
+        return CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    });
 }
 
 BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
-        return FALSE;
-    }
-    State().posted.push_back(MakeMessage(hwnd, message, wParam, lParam));
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
+            return FALSE;
+        }
+        State().posted.push_back(MakeMessage(hwnd, message, wParam, lParam));
+        return TRUE;
+    });
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
@@ -165,36 +171,38 @@ void WINAPI PostQuitMessage(int exitCode) {
 
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
                                        DWORD milliseconds, DWORD wakeMask) {
-    (void)handles;
-    (void)waitAll;
-    if (count != 0) {
-        return WAIT_FAILED;  // no kernel objects in this layer
-    }
-    const auto* backend = w32layer::backend::Current();
-    if (backend == nullptr) {
-        if (milliseconds != INFINITE) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-            return WAIT_TIMEOUT;
+    return Guarded<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+        (void)handles;
+        (void)waitAll;
+        if (count != 0) {
+            return WAIT_FAILED;  // no kernel objects in this layer
         }
-        return WAIT_FAILED;
-    }
-    const DWORD start = backend->tickCount();
-    for (;;) {
-        backend->pumpEvents();
-        if (MessageWaiting(wakeMask)) {
-            return WAIT_OBJECT_0;
+        const auto* backend = w32layer::backend::Current();
+        if (backend == nullptr) {
+            if (milliseconds != INFINITE) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                return WAIT_TIMEOUT;
+            }
+            return WAIT_FAILED;
         }
-        const DWORD now = backend->tickCount();
-        const DWORD elapsed = now - start;
-        if (milliseconds != INFINITE && elapsed >= milliseconds) {
-            return WAIT_TIMEOUT;
+        const DWORD start = backend->tickCount();
+        for (;;) {
+            backend->pumpEvents();
+            if (MessageWaiting(wakeMask)) {
+                return WAIT_OBJECT_0;
+            }
+            const DWORD now = backend->tickCount();
+            const DWORD elapsed = now - start;
+            if (milliseconds != INFINITE && elapsed >= milliseconds) {
+                return WAIT_TIMEOUT;
+            }
+            DWORD wait = milliseconds == INFINITE ? INFINITE : milliseconds - elapsed;
+            DWORD due = 0;
+            if ((wakeMask & QS_TIMER) != 0 && NextTimerDue(due)) {
+                auto untilDue = static_cast<DWORD>(std::max<std::int32_t>(TicksUntil(now, due), 0));
+                wait = std::min(wait, untilDue);
+            }
+            backend->waitForEvents(wait);
         }
-        DWORD wait = milliseconds == INFINITE ? INFINITE : milliseconds - elapsed;
-        DWORD due = 0;
-        if ((wakeMask & QS_TIMER) != 0 && NextTimerDue(due)) {
-            auto untilDue = static_cast<DWORD>(std::max<std::int32_t>(TicksUntil(now, due), 0));
-            wait = std::min(wait, untilDue);
-        }
-        backend->waitForEvents(wait);
-    }
+    });
 }

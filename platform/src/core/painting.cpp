@@ -1,6 +1,7 @@
 // Update regions, BeginPaint/EndPaint and the default painting, and the
 // pixel contract with GDI: the client pixels and their present.
 #include "backend/backend.h"
+#include "core/api_boundary.h"
 #include "core/painting.h"
 
 #include <algorithm>
@@ -96,11 +97,12 @@ LRESULT DefaultEraseBackground(HWND hwnd, HDC hdc) {
     if (systemColour) {
         brush = CreateSolidBrush(SystemColour(value - 1));
     }
-    std::vector<RECT> areas = window->erasing;
-    if (areas.empty()) {
-        areas.push_back(RECT{0, 0, window->pixels.width, window->pixels.height});
+    // FillRect calls nothing of the program's, so the list stays as it is meanwhile.
+    const RECT whole{0, 0, window->pixels.width, window->pixels.height};
+    if (window->erasing.empty()) {
+        FillRect(hdc, &whole, brush);
     }
-    for (const RECT& area : areas) {
+    for (const RECT& area : window->erasing) {
         FillRect(hdc, &area, brush);
     }
     if (systemColour) {
@@ -142,14 +144,17 @@ void PresentIfDrawn(HWND hwnd) {
 using namespace w32layer::core;
 
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-    auto window = LookUpWindow(hwnd);
-    if (window == nullptr) {
-        return FALSE;
-    }
-    Invalidate(*window,
-               rect != nullptr ? *rect : RECT{0, 0, window->pixels.width, window->pixels.height},
-               erase != FALSE);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        auto window = LookUpWindow(hwnd);
+        if (window == nullptr) {
+            return FALSE;
+        }
+        Invalidate(
+            *window,
+            rect != nullptr ? *rect : RECT{0, 0, window->pixels.width, window->pixels.height},
+            erase != FALSE);
+        return TRUE;
+    });
 }
 
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
@@ -170,33 +175,37 @@ BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
-    auto window = LookUpWindow(hwnd);
-    if (window == nullptr || paint == nullptr) {
-        return nullptr;
-    }
-    *paint = PAINTSTRUCT{};
-    HDC hdc = GetDC(hwnd);
-    paint->hdc = hdc;
-    paint->rcPaint = Bounds(window->invalid);
-    std::vector<RECT> areas = std::move(window->invalid);
-    bool erase = window->eraseNeeded;
-    window->invalid.clear();
-    window->eraseNeeded = false;
-    if (erase && hdc != nullptr) {
-        window->erasing = areas;
-        LRESULT erased = CallProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
-        if (auto still = LookUpWindow(hwnd)) {
-            still->erasing.clear();
+    return Guarded<HDC>(nullptr, [&]() -> HDC {
+        auto window = LookUpWindow(hwnd);
+        if (window == nullptr || paint == nullptr) {
+            return nullptr;
         }
-        paint->fErase = erased == 0 ? TRUE : FALSE;
-    }
-    return hdc;
+        *paint = PAINTSTRUCT{};
+        HDC hdc = GetDC(hwnd);
+        paint->hdc = hdc;
+        paint->rcPaint = Bounds(window->invalid);
+        std::vector<RECT> areas = std::move(window->invalid);
+        bool erase = window->eraseNeeded;
+        window->invalid.clear();
+        window->eraseNeeded = false;
+        if (erase && hdc != nullptr) {
+            window->erasing = std::move(areas);
+            LRESULT erased = CallProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+            if (auto still = LookUpWindow(hwnd)) {
+                still->erasing.clear();
+            }
+            paint->fErase = erased == 0 ? TRUE : FALSE;
+        }
+        return hdc;
+    });
 }
 
 BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-    if (paint == nullptr || paint->hdc == nullptr) {
-        return FALSE;
-    }
-    ReleaseDC(hwnd, paint->hdc);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (paint == nullptr || paint->hdc == nullptr) {
+            return FALSE;
+        }
+        ReleaseDC(hwnd, paint->hdc);
+        return TRUE;
+    });
 }

@@ -1,5 +1,6 @@
 // SetTimer and KillTimer. WM_TIMER is made only when the queue is otherwise
 // empty, at that moment, so a slow program never finds a pile of them.
+#include "core/api_boundary.h"
 #include "core/timers.h"
 
 #include <algorithm>
@@ -77,32 +78,34 @@ bool TakeDueTimer(DWORD now, MSG& msg, bool remove) {
 using namespace w32layer::core;
 
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC callback) {
-    if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
-        return 0;
-    }
-    auto& state = State();
-    if (hwnd == nullptr && FindTimer(nullptr, id) == nullptr) {
-        // A thread timer gets a fresh identifier unless it names one that exists.
-        do {
-            id = ++state.nextThreadTimerId;
-        } while (id == 0 || FindTimer(nullptr, id) != nullptr);
-    }
-    UINT interval = std::clamp(elapse, kMinimumInterval, kMaximumInterval);
-    DWORD now = GetTickCount();
-    Timer* timer = FindTimer(hwnd, id);
-    if (timer == nullptr) {
-        state.timers.push_back(Timer{hwnd, id, interval, callback, now + interval, 0});
-        timer = &state.timers.back();
-    }
-    // The same window and identifier replace the timer and start its interval again.
-    timer->interval = interval;
-    timer->callback = callback;
-    timer->due = now + interval;
-    timer->order = ++state.timerOrder;
-    if (hwnd == nullptr) {
-        return id;
-    }
-    return id != 0 ? id : 1;
+    return Guarded<UINT_PTR>(0, [&]() -> UINT_PTR {
+        if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
+            return 0;
+        }
+        auto& state = State();
+        if (hwnd == nullptr && FindTimer(nullptr, id) == nullptr) {
+            // A thread timer gets a fresh identifier unless it names one that exists.
+            do {
+                id = ++state.nextThreadTimerId;
+            } while (id == 0 || FindTimer(nullptr, id) != nullptr);
+        }
+        UINT interval = std::clamp(elapse, kMinimumInterval, kMaximumInterval);
+        DWORD now = GetTickCount();
+        Timer* timer = FindTimer(hwnd, id);
+        if (timer == nullptr) {
+            state.timers.push_back(Timer{hwnd, id, interval, callback, now + interval, 0});
+            timer = &state.timers.back();
+        }
+        // The same window and identifier replace the timer and start its interval again.
+        timer->interval = interval;
+        timer->callback = callback;
+        timer->due = now + interval;
+        timer->order = ++state.timerOrder;
+        if (hwnd == nullptr) {
+            return id;
+        }
+        return id != 0 ? id : 1;
+    });
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {

@@ -1,5 +1,6 @@
 // RegisterClassExW and UnregisterClassW: classes by name (compared without
 // regard to case, as Windows does) or by atom, kept with their instance.
+#include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/window_classes.h"
 
@@ -45,25 +46,27 @@ std::shared_ptr<WindowClass> LookUpClass(LPCWSTR name) {
 using namespace w32layer::core;
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass) {
-    static ATOM nextAtom = 0xC000;  // where Windows' registered class atoms begin
-    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXW) ||
-        windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
-        IS_INTRESOURCE(windowClass->lpszClassName) || windowClass->lpszClassName[0] == 0 ||
-        LookUpClass(windowClass->lpszClassName) != nullptr) {
-        return 0;
-    }
-    auto record = std::make_shared<WindowClass>();
-    record->name = windowClass->lpszClassName;
-    record->style = windowClass->style;
-    record->procedure = windowClass->lpfnWndProc;
-    record->instance = windowClass->hInstance;
-    record->background = windowClass->hbrBackground;
-    record->atom = nextAtom++;
-    if (nextAtom == 0) {
-        nextAtom = 0xC000;
-    }
-    State().classes.push_back(record);
-    return record->atom;
+    return Guarded<ATOM>(0, [&]() -> ATOM {
+        static ATOM nextAtom = 0xC000;  // where Windows' registered class atoms begin
+        if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXW) ||
+            windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
+            IS_INTRESOURCE(windowClass->lpszClassName) || windowClass->lpszClassName[0] == 0 ||
+            LookUpClass(windowClass->lpszClassName) != nullptr) {
+            return 0;
+        }
+        auto record = std::make_shared<WindowClass>();
+        record->name = windowClass->lpszClassName;
+        record->style = windowClass->style;
+        record->procedure = windowClass->lpfnWndProc;
+        record->instance = windowClass->hInstance;
+        record->background = windowClass->hbrBackground;
+        record->atom = nextAtom++;
+        if (nextAtom == 0) {
+            nextAtom = 0xC000;
+        }
+        State().classes.push_back(record);
+        return record->atom;
+    });
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace w32layer::core {
 namespace {
 
@@ -42,9 +46,19 @@ constexpr KeyInfo kKeys[] = {
     {'M', 0x32, false},
 };
 
-bool AcceptsInput(HWND hwnd) {
+std::shared_ptr<Window> InputTarget(HWND hwnd) {
     auto window = LookUpWindow(hwnd);
-    return window != nullptr && window->TakesInput();
+    return window != nullptr && window->TakesInput() ? window : nullptr;
+}
+
+// glibc keeps freed memory of up to 32 MiB blocks for later; after a large
+// client area shrinks, hand it back to the system.
+constexpr std::size_t kTrimAfter = 1 << 20;  // pixels
+
+void GiveBackFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -61,21 +75,26 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (AcceptsInput(hwnd)) {
-        State().input.push_back(MakeMessage(hwnd, message, wParam, lParam));
+    if (auto window = InputTarget(hwnd)) {
+        window->input.push_back(
+            QueuedInput{MakeMessage(hwnd, message, wParam, lParam), State().inputOrder + 1});
+        ++State().inputOrder;
     }
 }
 
 void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    if (!AcceptsInput(hwnd)) {
+    auto window = InputTarget(hwnd);
+    if (window == nullptr) {
         return;
     }
-    auto& input = State().input;
-    if (!input.empty() && input.back().message == WM_MOUSEMOVE && input.back().hwnd == hwnd) {
-        input.back() = MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam);
+    auto& input = window->input;
+    // Only while it is the last input of all, so no other input overtakes it.
+    if (!input.empty() && input.back().msg.message == WM_MOUSEMOVE &&
+        input.back().order == State().inputOrder) {
+        input.back().msg = MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam);
         return;
     }
-    input.push_back(MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam));
+    QueueInput(hwnd, WM_MOUSEMOVE, wParam, lParam);
 }
 
 void SetCursorPosition(int screenX, int screenY) {
@@ -106,26 +125,35 @@ LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released) {
     return static_cast<LPARAM>(bits);
 }
 
-void ClientResized(HWND hwnd, int width, int height) {
+SIZE ClientResized(HWND hwnd, int width, int height) {
     auto window = LookUpWindow(hwnd);
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (window == nullptr || (width == window->pixels.width && height == window->pixels.height)) {
-        return;
+    if (window == nullptr) {
+        return SIZE{0, 0};
     }
+    const FrameInsets frame = FrameFor(window->style);
+    const SIZE largest = MaximumTrackSize(hwnd, window->style);
+    width = std::clamp(width, 0, std::max<int>(largest.cx - frame.left - frame.right, 0));
+    height = std::clamp(height, 0, std::max<int>(largest.cy - frame.top - frame.bottom, 0));
     PixelBuffer& buffer = window->pixels;
+    if (width == buffer.width && height == buffer.height) {
+        return SIZE{width, height};
+    }
     const int oldWidth = buffer.width;
     const int oldHeight = buffer.height;
+    // A fresh buffer, so a large one is given back when the window shrinks.
     std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0);
     for (int y = 0; y < std::min(height, oldHeight); ++y) {
         std::copy_n(buffer.pixels.begin() + static_cast<std::ptrdiff_t>(y) * oldWidth,
                     std::min(width, oldWidth),
                     resized.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
+    const std::size_t oldSize = buffer.pixels.size();
     buffer.pixels = std::move(resized);
     buffer.width = width;
     buffer.height = height;
-    FrameInsets frame = FrameFor(window->style);
+    if (oldSize > kTrimAfter && buffer.pixels.size() < oldSize) {
+        GiveBackFreeMemory();
+    }
     window->outerWidth = width + frame.left + frame.right;
     window->outerHeight = height + frame.top + frame.bottom;
     for (RECT& held : window->invalid) {
@@ -146,6 +174,7 @@ void ClientResized(HWND hwnd, int width, int height) {
         Invalidate(*window, RECT{0, oldHeight, std::min(width, oldWidth), height}, true);
     }
     SendSize(hwnd);
+    return SIZE{width, height};
 }
 
 void WindowMinimized(HWND hwnd, bool minimized) {

@@ -25,8 +25,9 @@ LPARAM MouseLParam(int x, int y);
 // the extended-key flag, bit 30 (the key was down before) and bit 31 (released).
 LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released);
 
-// The client area now has this size (the user dragged the border).
-void ClientResized(HWND hwnd, int width, int height);
+// The client area now has this size (the user dragged the border), or the
+// largest the window may have. Returns the client size the window now has.
+SIZE ClientResized(HWND hwnd, int width, int height);
 void WindowMinimized(HWND hwnd, bool minimized);
 
 // Live windows, oldest first.

@@ -31,4 +31,8 @@ inline FrameInsets FrameFor(DWORD style) {
     return insets;
 }
 
+// The largest outer size a window of this style may have, WM_GETMINMAXINFO's
+// default maximum tracking size: its display plus its frame.
+SIZE MaximumTrackSize(HWND hwnd, DWORD style);
+
 }  // namespace w32layer::core

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -73,7 +74,11 @@ bool CandidateOf(FcPattern* font, Candidate& out) {
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
         return false;
     }
-    out.path = reinterpret_cast<const char*>(file);
+    try {
+        out.path = reinterpret_cast<const char*>(file);
+    } catch (const std::bad_alloc&) {
+        return false;  // the caller holds fontconfig's patterns: a throw would keep them for ever
+    }
     int index = 0;
     out.index = FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
     return true;

@@ -1,4 +1,5 @@
 // BitBlt: a block copy clipped to the source and the destination surfaces.
+#include "core/api_boundary.h"
 #include "gdi/surface.h"
 
 #include "shared/window_pixels.h"
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace w32layer::gdi;
+using w32layer::core::Guarded;
 
 namespace {
 
@@ -40,68 +42,70 @@ std::uint32_t Convert(std::uint32_t pixel, const Surface& from, const Dc& fromDc
 
 BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandle,
                    int sourceX, int sourceY, DWORD rop) {
-    if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
-        return PatBlt(destHandle, x, y, width, height, rop);
-    }
-    Dc* dest = FindDc(destHandle);
-    Dc* source = FindDc(sourceHandle);
-    if (dest == nullptr || source == nullptr || rop != SRCCOPY) {
-        return FALSE;
-    }
-    if (width <= 0 || height <= 0) {
-        return TRUE;
-    }
-    const Surface to = SurfaceOf(*dest, Access::CompareFirst);
-    const Surface from = SurfaceOf(*source);
-    if (!to || !from) {
-        return TRUE;
-    }
-    long long sx = sourceX, dx = x, w = width;
-    long long sy = sourceY, dy = y, h = height;
-    if (!Clip(sx, dx, w, from.width, to.width) || !Clip(sy, dy, h, from.height, to.height)) {
-        return TRUE;
-    }
-    const bool same = to.pixels == from.pixels;
-    const bool convert = from.mono != to.mono;
-    // A copy within one surface may overlap: go through a scratch copy.
-    std::vector<std::uint32_t> scratch;
-    const std::uint32_t* base = from.pixels;
-    std::size_t stride = static_cast<std::size_t>(from.width);
-    long long originX = sx, originY = sy;
-    if (same) {
-        scratch.resize(static_cast<std::size_t>(w * h));
-        for (long long row = 0; row < h; ++row) {
-            std::memcpy(&scratch[static_cast<std::size_t>(row * w)],
-                        &from.At(static_cast<int>(sx), static_cast<int>(sy + row)),
-                        static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
+            return PatBlt(destHandle, x, y, width, height, rop);
         }
-        base = scratch.data();
-        stride = static_cast<std::size_t>(w);
-        originX = 0;
-        originY = 0;
-    }
-    for (long long row = 0; row < h; ++row) {
-        const std::uint32_t* in = base + static_cast<std::size_t>(originY + row) * stride +
-                                  static_cast<std::size_t>(originX);
-        std::uint32_t* out = &to.At(static_cast<int>(dx), static_cast<int>(dy + row));
-        const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-        if (!convert) {
-            // A window learns of a change only where a row really differs, so
-            // presenting the same picture again costs the display nothing.
-            if (to.window == nullptr) {
-                std::memcpy(out, in, bytes);
-            } else if (std::memcmp(out, in, bytes) != 0) {
-                std::memcpy(out, in, bytes);
+        Dc* dest = FindDc(destHandle);
+        Dc* source = FindDc(sourceHandle);
+        if (dest == nullptr || source == nullptr || rop != SRCCOPY) {
+            return FALSE;
+        }
+        if (width <= 0 || height <= 0) {
+            return TRUE;
+        }
+        const Surface to = SurfaceOf(*dest, Access::CompareFirst);
+        const Surface from = SurfaceOf(*source);
+        if (!to || !from) {
+            return TRUE;
+        }
+        long long sx = sourceX, dx = x, w = width;
+        long long sy = sourceY, dy = y, h = height;
+        if (!Clip(sx, dx, w, from.width, to.width) || !Clip(sy, dy, h, from.height, to.height)) {
+            return TRUE;
+        }
+        const bool same = to.pixels == from.pixels;
+        const bool convert = from.mono != to.mono;
+        // A copy within one surface may overlap: go through a scratch copy.
+        std::vector<std::uint32_t> scratch;
+        const std::uint32_t* base = from.pixels;
+        std::size_t stride = static_cast<std::size_t>(from.width);
+        long long originX = sx, originY = sy;
+        if (same) {
+            scratch.resize(static_cast<std::size_t>(w * h));
+            for (long long row = 0; row < h; ++row) {
+                std::memcpy(&scratch[static_cast<std::size_t>(row * w)],
+                            &from.At(static_cast<int>(sx), static_cast<int>(sy + row)),
+                            static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+            }
+            base = scratch.data();
+            stride = static_cast<std::size_t>(w);
+            originX = 0;
+            originY = 0;
+        }
+        for (long long row = 0; row < h; ++row) {
+            const std::uint32_t* in = base + static_cast<std::size_t>(originY + row) * stride +
+                                      static_cast<std::size_t>(originX);
+            std::uint32_t* out = &to.At(static_cast<int>(dx), static_cast<int>(dy + row));
+            const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+            if (!convert) {
+                // A window learns of a change only where a row really differs, so
+                // presenting the same picture again costs the display nothing.
+                if (to.window == nullptr) {
+                    std::memcpy(out, in, bytes);
+                } else if (std::memcmp(out, in, bytes) != 0) {
+                    std::memcpy(out, in, bytes);
+                    to.window->changed = true;
+                }
+                continue;
+            }
+            if (to.window != nullptr) {
                 to.window->changed = true;
             }
-            continue;
+            for (long long i = 0; i < w; ++i) {
+                out[i] = Convert(in[i], from, *source, to, *dest);
+            }
         }
-        if (to.window != nullptr) {
-            to.window->changed = true;
-        }
-        for (long long i = 0; i < w; ++i) {
-            out[i] = Convert(in[i], from, *source, to, *dest);
-        }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }

@@ -1,5 +1,6 @@
 // DrawTextW and text extents: lines broken only at CR/LF, each line placed in
 // the rectangle by the format, glyphs blended in the text colour.
+#include "core/api_boundary.h"
 #include "gdi/surface.h"
 
 #include "fonts/font_face.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace w32layer::gdi;
+using w32layer::core::Guarded;
 using w32layer::fonts::FontFace;
 
 namespace {
@@ -106,92 +108,96 @@ std::size_t LengthOf(LPCWSTR text, int length) {
 }  // namespace
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr || text == nullptr || rect == nullptr || dc->font == nullptr ||
-        dc->font->face == nullptr) {
-        return 0;
-    }
-    const std::size_t count = LengthOf(text, length);
-    if (count == 0) {
-        return 0;
-    }
-    FontFace& face = *dc->font->face;
-    std::u32string codes = w32layer::fonts::CodePoints(text, count);
-    if ((format & DT_NOPREFIX) == 0) {
-        codes = StripPrefixes(codes);
-    }
-    const bool single = (format & DT_SINGLELINE) != 0;
-    const std::vector<std::u32string> lines = SplitLines(codes, single);
-    const int lineHeight = face.CellHeight();
-    const int total = lineHeight * static_cast<int>(lines.size());
-
-    std::vector<int> widths;
-    widths.reserve(lines.size());
-    int widest = 0;
-    for (const auto& line : lines) {
-        widths.push_back(face.TextWidth(line));
-        widest = std::max(widest, widths.back());
-    }
-    if ((format & DT_CALCRECT) != 0) {
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + total;
-        return total;
-    }
-
-    int top = rect->top;
-    if (single && (format & DT_VCENTER) != 0) {
-        top = rect->top + (rect->bottom - rect->top - total) / 2;
-    } else if (single && (format & DT_BOTTOM) != 0) {
-        top = rect->bottom - total;
-    }
-    const int result =
-        single && (format & (DT_VCENTER | DT_BOTTOM)) != 0 ? top - rect->top + total : total;
-
-    const Surface surface = SurfaceOf(*dc);
-    if (!surface) {
-        return result;
-    }
-    Box clip{0, 0, surface.width, surface.height};
-    if ((format & DT_NOCLIP) == 0) {
-        clip.left = std::max(clip.left, static_cast<int>(rect->left));
-        clip.top = std::max(clip.top, static_cast<int>(rect->top));
-        clip.right = std::min(clip.right, static_cast<int>(rect->right));
-        clip.bottom = std::min(clip.bottom, static_cast<int>(rect->bottom));
-    }
-    if (clip.left >= clip.right || clip.top >= clip.bottom) {
-        return result;
-    }
-    const std::uint32_t ink = PixelFor(surface, dc->textColor);
-    const std::uint32_t paper = PixelFor(surface, dc->bkColor);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int lineTop = top + static_cast<int>(i) * lineHeight;
-        int x = rect->left;
-        if ((format & DT_CENTER) != 0) {
-            x = rect->left + (rect->right - rect->left - widths[i]) / 2;
-        } else if ((format & DT_RIGHT) != 0) {
-            x = rect->right - widths[i];
+    return Guarded<int>(0, [&]() -> int {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr || text == nullptr || rect == nullptr || dc->font == nullptr ||
+            dc->font->face == nullptr) {
+            return 0;
         }
-        if (dc->bkMode == OPAQUE) {
-            for (int y = std::max(lineTop, clip.top);
-                 y < std::min(lineTop + lineHeight, clip.bottom); ++y) {
-                FillSpan(surface, std::max(x, clip.left), std::min(x + widths[i], clip.right), y,
-                         paper);
+        const std::size_t count = LengthOf(text, length);
+        if (count == 0) {
+            return 0;
+        }
+        FontFace& face = *dc->font->face;
+        std::u32string codes = w32layer::fonts::CodePoints(text, count);
+        if ((format & DT_NOPREFIX) == 0) {
+            codes = StripPrefixes(codes);
+        }
+        const bool single = (format & DT_SINGLELINE) != 0;
+        const std::vector<std::u32string> lines = SplitLines(codes, single);
+        const int lineHeight = face.CellHeight();
+        const int total = lineHeight * static_cast<int>(lines.size());
+
+        std::vector<int> widths;
+        widths.reserve(lines.size());
+        int widest = 0;
+        for (const auto& line : lines) {
+            widths.push_back(face.TextWidth(line));
+            widest = std::max(widest, widths.back());
+        }
+        if ((format & DT_CALCRECT) != 0) {
+            rect->right = rect->left + widest;
+            rect->bottom = rect->top + total;
+            return total;
+        }
+
+        int top = rect->top;
+        if (single && (format & DT_VCENTER) != 0) {
+            top = rect->top + (rect->bottom - rect->top - total) / 2;
+        } else if (single && (format & DT_BOTTOM) != 0) {
+            top = rect->bottom - total;
+        }
+        const int result =
+            single && (format & (DT_VCENTER | DT_BOTTOM)) != 0 ? top - rect->top + total : total;
+
+        const Surface surface = SurfaceOf(*dc);
+        if (!surface) {
+            return result;
+        }
+        Box clip{0, 0, surface.width, surface.height};
+        if ((format & DT_NOCLIP) == 0) {
+            clip.left = std::max(clip.left, static_cast<int>(rect->left));
+            clip.top = std::max(clip.top, static_cast<int>(rect->top));
+            clip.right = std::min(clip.right, static_cast<int>(rect->right));
+            clip.bottom = std::min(clip.bottom, static_cast<int>(rect->bottom));
+        }
+        if (clip.left >= clip.right || clip.top >= clip.bottom) {
+            return result;
+        }
+        const std::uint32_t ink = PixelFor(surface, dc->textColor);
+        const std::uint32_t paper = PixelFor(surface, dc->bkColor);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int lineTop = top + static_cast<int>(i) * lineHeight;
+            int x = rect->left;
+            if ((format & DT_CENTER) != 0) {
+                x = rect->left + (rect->right - rect->left - widths[i]) / 2;
+            } else if ((format & DT_RIGHT) != 0) {
+                x = rect->right - widths[i];
             }
+            if (dc->bkMode == OPAQUE) {
+                for (int y = std::max(lineTop, clip.top);
+                     y < std::min(lineTop + lineHeight, clip.bottom); ++y) {
+                    FillSpan(surface, std::max(x, clip.left), std::min(x + widths[i], clip.right),
+                             y, paper);
+                }
+            }
+            DrawLine(surface, clip, face, lines[i], x, lineTop + face.Ascent(), ink);
         }
-        DrawLine(surface, clip, face, lines[i], x, lineTop + face.Ascent(), ink);
-    }
-    return result;
+        return result;
+    });
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr || size == nullptr || (text == nullptr && length != 0) || length < 0 ||
-        dc->font == nullptr || dc->font->face == nullptr) {
-        return FALSE;
-    }
-    FontFace& face = *dc->font->face;
-    const auto codes = w32layer::fonts::CodePoints(text, static_cast<std::size_t>(length));
-    size->cx = face.TextWidth(codes);
-    size->cy = face.CellHeight();
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr || size == nullptr || (text == nullptr && length != 0) || length < 0 ||
+            dc->font == nullptr || dc->font->face == nullptr) {
+            return FALSE;
+        }
+        FontFace& face = *dc->font->face;
+        const auto codes = w32layer::fonts::CodePoints(text, static_cast<std::size_t>(length));
+        size->cx = face.TextWidth(codes);
+        size->cy = face.CellHeight();
+        return TRUE;
+    });
 }

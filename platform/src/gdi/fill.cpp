@@ -1,4 +1,5 @@
 // Filled shapes and single pixels.
+#include "core/api_boundary.h"
 #include "gdi/ellipse_shape.h"
 #include "gdi/surface.h"
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace w32layer::gdi;
+using w32layer::core::Guarded;
 
 namespace {
 
@@ -76,71 +78,73 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 // The figure and its outline for one row: the outline is every pixel of the
 // figure with a neighbour (left, right, above, below) outside it.
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr) {
-        return FALSE;
-    }
-    Normalise(left, top, right, bottom);
-    const long long width = static_cast<long long>(right) - left;
-    const long long height = static_cast<long long>(bottom) - top;
-    Surface surface = SurfaceOf(*dc);
-    if (!surface || width > kMaxEllipseSide || height > kMaxEllipseSide) {
-        return TRUE;
-    }
-    // The game draws many marks of one size in a frame: keep the last figure.
-    static EllipseShape cached(0, 0);
-    if (cached.Width() != width || cached.Height() != height) {
-        cached = EllipseShape(static_cast<int>(width), static_cast<int>(height));
-    }
-    const EllipseShape& shape = cached;
-    if (shape.Empty()) {
-        return TRUE;
-    }
-    const bool outline = dc->pen != nullptr && !dc->pen->hollow;
-    const bool fill = dc->brush != nullptr && !dc->brush->hollow;
-    const std::uint32_t penPixel = outline ? PixelFor(surface, dc->pen->color) : 0;
-    const std::uint32_t brushPixel = fill ? PixelFor(surface, dc->brush->color) : 0;
-    const int h = static_cast<int>(height);
-    // Only the rows that can land on the surface.
-    const int firstRow = static_cast<int>(std::max<long long>(0, -static_cast<long long>(top)));
-    const int lastRow = static_cast<int>(
-        std::min<long long>(h - 1, static_cast<long long>(surface.height) - 1 - top));
-    auto span = [&](int row, int& first, int& last) {
-        if (row < 0 || row >= h) {
-            first = 1;
-            last = 0;
-            return;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr) {
+            return FALSE;
         }
-        shape.Row(row, first, last);
-    };
-    for (int row = firstRow; row <= lastRow; ++row) {
-        int first, last, aboveFirst, aboveLast, belowFirst, belowLast;
-        span(row, first, last);
-        span(row - 1, aboveFirst, aboveLast);
-        span(row + 1, belowFirst, belowLast);
-        const int innerFirst = std::max({first + 1, aboveFirst, belowFirst});
-        const int innerLast = std::min({last - 1, aboveLast, belowLast});
-        const int y = top + row;
-        if (innerFirst > innerLast) {
-            if (outline) {
-                FillSpan(surface, left + first, left + last + 1, y, penPixel);
-            } else if (fill) {
-                FillSpan(surface, left + first, left + last + 1, y, brushPixel);
+        Normalise(left, top, right, bottom);
+        const long long width = static_cast<long long>(right) - left;
+        const long long height = static_cast<long long>(bottom) - top;
+        Surface surface = SurfaceOf(*dc);
+        if (!surface || width > kMaxEllipseSide || height > kMaxEllipseSide) {
+            return TRUE;
+        }
+        // The game draws many marks of one size in a frame: keep the last figure.
+        static EllipseShape cached(0, 0);
+        if (cached.Width() != width || cached.Height() != height) {
+            cached = EllipseShape(static_cast<int>(width), static_cast<int>(height));
+        }
+        const EllipseShape& shape = cached;
+        if (shape.Empty()) {
+            return TRUE;
+        }
+        const bool outline = dc->pen != nullptr && !dc->pen->hollow;
+        const bool fill = dc->brush != nullptr && !dc->brush->hollow;
+        const std::uint32_t penPixel = outline ? PixelFor(surface, dc->pen->color) : 0;
+        const std::uint32_t brushPixel = fill ? PixelFor(surface, dc->brush->color) : 0;
+        const int h = static_cast<int>(height);
+        // Only the rows that can land on the surface.
+        const int firstRow = static_cast<int>(std::max<long long>(0, -static_cast<long long>(top)));
+        const int lastRow = static_cast<int>(
+            std::min<long long>(h - 1, static_cast<long long>(surface.height) - 1 - top));
+        auto span = [&](int row, int& first, int& last) {
+            if (row < 0 || row >= h) {
+                first = 1;
+                last = 0;
+                return;
             }
-            continue;
+            shape.Row(row, first, last);
+        };
+        for (int row = firstRow; row <= lastRow; ++row) {
+            int first, last, aboveFirst, aboveLast, belowFirst, belowLast;
+            span(row, first, last);
+            span(row - 1, aboveFirst, aboveLast);
+            span(row + 1, belowFirst, belowLast);
+            const int innerFirst = std::max({first + 1, aboveFirst, belowFirst});
+            const int innerLast = std::min({last - 1, aboveLast, belowLast});
+            const int y = top + row;
+            if (innerFirst > innerLast) {
+                if (outline) {
+                    FillSpan(surface, left + first, left + last + 1, y, penPixel);
+                } else if (fill) {
+                    FillSpan(surface, left + first, left + last + 1, y, brushPixel);
+                }
+                continue;
+            }
+            if (outline) {
+                FillSpan(surface, left + first, left + innerFirst, y, penPixel);
+                FillSpan(surface, left + innerLast + 1, left + last + 1, y, penPixel);
+            } else if (fill) {
+                FillSpan(surface, left + first, left + innerFirst, y, brushPixel);
+                FillSpan(surface, left + innerLast + 1, left + last + 1, y, brushPixel);
+            }
+            if (fill) {
+                FillSpan(surface, left + innerFirst, left + innerLast + 1, y, brushPixel);
+            }
         }
-        if (outline) {
-            FillSpan(surface, left + first, left + innerFirst, y, penPixel);
-            FillSpan(surface, left + innerLast + 1, left + last + 1, y, penPixel);
-        } else if (fill) {
-            FillSpan(surface, left + first, left + innerFirst, y, brushPixel);
-            FillSpan(surface, left + innerLast + 1, left + last + 1, y, brushPixel);
-        }
-        if (fill) {
-            FillSpan(surface, left + innerFirst, left + innerLast + 1, y, brushPixel);
-        }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 // Outline in [left, right - 1] x [top, bottom - 1], inside filled with the brush.

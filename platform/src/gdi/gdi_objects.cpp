@@ -1,4 +1,5 @@
 // Live-object registry, stock objects, selection and deletion.
+#include "core/api_boundary.h"
 #include "gdi/gdi_objects.h"
 
 #include "fonts/font_face.h"
@@ -79,10 +80,12 @@ Font::~Font() = default;
 Object* AdoptObject(std::unique_ptr<Object> object) {
     Registry& registry = TheRegistry();
     Object* raw = object.get();
+    // The entry first (it may fail), then the object, then the count.
+    auto entry = registry.live.try_emplace(raw).first;
+    entry->second = std::move(object);
     if (int* counter = CounterFor(registry.counts, *raw)) {
         ++*counter;
     }
-    registry.live.emplace(raw, std::move(object));
     return raw;
 }
 
@@ -189,11 +192,16 @@ void Hold(T*& slot, T* object) {
 }  // namespace
 
 void SetDefaults(Dc& dc) {
-    Hold(dc.brush, static_cast<Brush*>(Stock(WHITE_BRUSH)));
-    Hold(dc.pen, static_cast<Pen*>(Stock(BLACK_PEN)));
-    Hold(dc.font, static_cast<Font*>(Stock(SYSTEM_FONT)));
+    // Stock objects are made on first use, which may fail: all of them before any is held.
+    auto* brush = static_cast<Brush*>(Stock(WHITE_BRUSH));
+    auto* pen = static_cast<Pen*>(Stock(BLACK_PEN));
+    auto* font = static_cast<Font*>(Stock(SYSTEM_FONT));
+    Bitmap* bitmap = dc.window ? nullptr : DefaultBitmap();
+    Hold(dc.brush, brush);
+    Hold(dc.pen, pen);
+    Hold(dc.font, font);
     if (!dc.window) {
-        Hold(dc.bitmap, DefaultBitmap());
+        Hold(dc.bitmap, bitmap);
     }
     dc.bkColor = RGB(255, 255, 255);
     dc.textColor = RGB(0, 0, 0);
@@ -262,6 +270,7 @@ GdiObjectCounts LiveGdiObjects() {
 }  // namespace w32layer
 
 using namespace w32layer::gdi;
+using w32layer::core::Guarded;
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ handle) {
     Dc* dc = FindDc(hdc);
@@ -290,7 +299,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ handle) {
 }
 
 HGDIOBJ WINAPI GetStockObject(int index) {
-    return HandleOf(Stock(index));
+    return Guarded<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ { return HandleOf(Stock(index)); });
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
@@ -355,77 +364,86 @@ int WINAPI GetObjectW(HGDIOBJ handle, int size, LPVOID out) {
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    auto brush = std::make_unique<Brush>();
-    brush->color = color & 0x00FFFFFFu;
-    return HandleAs<HBRUSH>(AdoptObject(std::move(brush)));
+    return Guarded<HBRUSH>(nullptr, [&]() -> HBRUSH {
+        auto brush = std::make_unique<Brush>();
+        brush->color = color & 0x00FFFFFFu;
+        return HandleAs<HBRUSH>(AdoptObject(std::move(brush)));
+    });
 }
 
 // Every pen is drawn one pixel wide and solid; PS_NULL draws nothing.
 HPEN WINAPI CreatePen(int style, int /*width*/, COLORREF color) {
-    if (style < PS_SOLID || style > PS_INSIDEFRAME) {
-        return nullptr;
-    }
-    auto pen = std::make_unique<Pen>();
-    pen->color = color & 0x00FFFFFFu;
-    pen->hollow = style == PS_NULL;
-    return HandleAs<HPEN>(AdoptObject(std::move(pen)));
+    return Guarded<HPEN>(nullptr, [&]() -> HPEN {
+        if (style < PS_SOLID || style > PS_INSIDEFRAME) {
+            return nullptr;
+        }
+        auto pen = std::make_unique<Pen>();
+        pen->color = color & 0x00FFFFFFu;
+        pen->hollow = style == PS_NULL;
+        return HandleAs<HPEN>(AdoptObject(std::move(pen)));
+    });
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
-    Dc* dc = FindDc(hdc);
-    constexpr int kMaxSide = 16384;
-    if (dc == nullptr || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) {
-        return nullptr;
-    }
-    auto bitmap = std::make_unique<Bitmap>();
-    if (width == 0 || height == 0) {
-        // Windows' answer to an empty request: a 1 x 1 monochrome bitmap.
-        bitmap->mono = true;
-        width = 1;
-        height = 1;
-    } else {
-        // A memory DC is compatible with what it holds; a fresh one holds the
-        // monochrome default, so its bitmaps are monochrome too.
-        bitmap->mono = !dc->window && dc->bitmap != nullptr && dc->bitmap->mono;
-    }
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+    return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        Dc* dc = FindDc(hdc);
+        constexpr int kMaxSide = 16384;
+        if (dc == nullptr || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) {
+            return nullptr;
+        }
+        auto bitmap = std::make_unique<Bitmap>();
+        if (width == 0 || height == 0) {
+            // Windows' answer to an empty request: a 1 x 1 monochrome bitmap.
+            bitmap->mono = true;
+            width = 1;
+            height = 1;
+        } else {
+            // A memory DC is compatible with what it holds; a fresh one holds the
+            // monochrome default, so its bitmaps are monochrome too.
+            bitmap->mono = !dc->window && dc->bitmap != nullptr && dc->bitmap->mono;
+        }
+        bitmap->width = width;
+        bitmap->height = height;
+        bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                              0);
+        return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+    });
 }
 
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
                             const void* bits) {
-    constexpr int kMaxSide = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || planes != 1 ||
-        (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32) ||
-        (bits != nullptr && bitsPerPixel == 24)) {
-        return nullptr;
-    }
-    auto bitmap = std::make_unique<Bitmap>();
-    bitmap->mono = bitsPerPixel == 1;
-    bitmap->width = width;
-    bitmap->height = height;
-    const auto w = static_cast<std::size_t>(width);
-    const auto h = static_cast<std::size_t>(height);
-    bitmap->pixels.assign(w * h, 0);
-    if (bits != nullptr) {
-        const auto* bytes = static_cast<const std::uint8_t*>(bits);
-        if (bitmap->mono) {
-            const std::size_t stride = (w + 15) / 16 * 2;
-            for (std::size_t y = 0; y < h; ++y) {
-                for (std::size_t x = 0; x < w; ++x) {
-                    const bool set = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
-                    bitmap->pixels[y * w + x] = set ? 0xFFFFFFu : 0u;
+    return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        constexpr int kMaxSide = 16384;
+        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || planes != 1 ||
+            (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32) ||
+            (bits != nullptr && bitsPerPixel == 24)) {
+            return nullptr;
+        }
+        auto bitmap = std::make_unique<Bitmap>();
+        bitmap->mono = bitsPerPixel == 1;
+        bitmap->width = width;
+        bitmap->height = height;
+        const auto w = static_cast<std::size_t>(width);
+        const auto h = static_cast<std::size_t>(height);
+        bitmap->pixels.assign(w * h, 0);
+        if (bits != nullptr) {
+            const auto* bytes = static_cast<const std::uint8_t*>(bits);
+            if (bitmap->mono) {
+                const std::size_t stride = (w + 15) / 16 * 2;
+                for (std::size_t y = 0; y < h; ++y) {
+                    for (std::size_t x = 0; x < w; ++x) {
+                        const bool set = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
+                        bitmap->pixels[y * w + x] = set ? 0xFFFFFFu : 0u;
+                    }
+                }
+            } else {
+                for (std::size_t i = 0; i < w * h; ++i) {
+                    const std::uint8_t* p = bytes + i * 4;
+                    bitmap->pixels[i] = (static_cast<std::uint32_t>(p[2]) << 16) |
+                                        (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
                 }
             }
-        } else {
-            for (std::size_t i = 0; i < w * h; ++i) {
-                const std::uint8_t* p = bytes + i * 4;
-                bitmap->pixels[i] = (static_cast<std::uint32_t>(p[2]) << 16) |
-                                    (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-            }
         }
-    }
-    return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+        return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+    });
 }

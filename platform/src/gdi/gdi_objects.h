@@ -85,7 +85,8 @@ H HandleAs(Object* object) {
     return static_cast<H>(HandleOf(object));
 }
 
-// Registers a freshly made object as live and returns it.
+// Registers a freshly made object as live and returns it. When that fails
+// (std::bad_alloc), the object is freed and nothing is counted.
 template <class T>
 T* Adopt(std::unique_ptr<T> object);
 Object* AdoptObject(std::unique_ptr<Object> object);
@@ -109,7 +110,9 @@ Object* Stock(int index);
 Bitmap* DefaultBitmap();
 
 // Gives a new DC the defaults: white background, OPAQUE, black text, WHITE_BRUSH,
-// BLACK_PEN, SYSTEM_FONT, position (0, 0).
+// BLACK_PEN, SYSTEM_FONT, position (0, 0). Changes nothing when a stock object
+// cannot be made. (What it holds are stock objects, which no count of holders
+// keeps alive: a DC that is freed unadopted needs no release.)
 void SetDefaults(Dc& dc);
 
 // Lets go of everything selected into a DC (before it is destroyed).

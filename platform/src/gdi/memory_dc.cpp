@@ -1,16 +1,19 @@
 // Memory DCs and the state every DC carries.
+#include "core/api_boundary.h"
 #include "gdi/gdi_objects.h"
 
 using namespace w32layer::gdi;
+using w32layer::core::Guarded;
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    if (hdc != nullptr && FindDc(hdc) == nullptr) {
-        return nullptr;
-    }
-    auto dc = std::make_unique<Dc>();
-    Dc* made = Adopt(std::move(dc));
-    SetDefaults(*made);
-    return HandleAs<HDC>(made);
+    return Guarded<HDC>(nullptr, [&]() -> HDC {
+        if (hdc != nullptr && FindDc(hdc) == nullptr) {
+            return nullptr;
+        }
+        auto dc = std::make_unique<Dc>();
+        SetDefaults(*dc);
+        return HandleAs<HDC>(Adopt(std::move(dc)));
+    });
 }
 
 // Lets go of the selected objects; they stay alive for their owners.

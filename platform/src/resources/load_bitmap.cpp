@@ -1,4 +1,5 @@
 // LoadBitmapW: a new bitmap from an embedded .bmp, found by name or id.
+#include "core/api_boundary.h"
 #include "gdi/gdi_objects.h"
 #include "resources/bmp_decode.h"
 #include "resources/resource_registry.h"
@@ -6,38 +7,41 @@
 #include <string>
 
 using namespace w32layer::gdi;
+using w32layer::core::Guarded;
 
 HBITMAP WINAPI LoadBitmapW(HINSTANCE /*instance*/, LPCWSTR name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    std::string key;
-    if (IS_INTRESOURCE(name)) {
-        key = std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
-    } else {
-        for (const WCHAR* c = name; *c != 0; ++c) {
-            // Resource names from a script are plain ASCII; anything else cannot match.
-            if (static_cast<std::uint32_t>(*c) > 0x7F) {
-                return nullptr;
+    return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        if (name == nullptr) {
+            return nullptr;
+        }
+        std::string key;
+        if (IS_INTRESOURCE(name)) {
+            key = std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
+        } else {
+            for (const WCHAR* c = name; *c != 0; ++c) {
+                // Resource names from a script are plain ASCII; anything else cannot match.
+                if (static_cast<std::uint32_t>(*c) > 0x7F) {
+                    return nullptr;
+                }
+                key.push_back(static_cast<char>(*c));
             }
-            key.push_back(static_cast<char>(*c));
+            if (!key.empty() && key[0] == '#') {
+                key.erase(0, 1);
+            }
         }
-        if (!key.empty() && key[0] == '#') {
-            key.erase(0, 1);
+        const auto* embedded = w32layer::resources::FindBitmap(key);
+        if (embedded == nullptr) {
+            return nullptr;
         }
-    }
-    const auto* embedded = w32layer::resources::FindBitmap(key);
-    if (embedded == nullptr) {
-        return nullptr;
-    }
-    auto decoded = w32layer::resources::DecodeBmp(embedded->data, embedded->size);
-    if (!decoded) {
-        return nullptr;
-    }
-    auto bitmap = std::make_unique<Bitmap>();
-    bitmap->resource = true;
-    bitmap->width = decoded->width;
-    bitmap->height = decoded->height;
-    bitmap->pixels = std::move(decoded->pixels);
-    return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+        auto decoded = w32layer::resources::DecodeBmp(embedded->data, embedded->size);
+        if (!decoded) {
+            return nullptr;
+        }
+        auto bitmap = std::make_unique<Bitmap>();
+        bitmap->resource = true;
+        bitmap->width = decoded->width;
+        bitmap->height = decoded->height;
+        bitmap->pixels = std::move(decoded->pixels);
+        return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
+    });
 }

@@ -1,0 +1,88 @@
+// The game while the layer runs out of memory for a moment: a frame drawn
+// then may come out wrong or not at all, but nothing crashes, the next frame
+// is whole, and the game releases everything at the end.
+#include <win32_layer/allocation_failure.h>
+#include <win32_layer/gdi_stats.h>
+
+#include <string>
+
+#include "game_fixture.h"
+
+namespace game_test {
+namespace {
+
+namespace fail = w32layer::testing;
+
+class ShortMemoryTest : public GameTest {
+  protected:
+    void TearDown() override {
+        fail::StopFailingAllocations();
+        GameTest::TearDown();
+    }
+
+    // Memory is short from 150 to 250, so the frame of 200 meets it.
+    int RunWithShortMemory(std::size_t minimumBytes, int allowed) {
+        firstFrame_ = Frames().size();
+        At(150, [=] { fail::FailAllocations(minimumBytes, allowed); });
+        At(250, [this] {
+            fail::StopFailingAllocations();
+            refused_ = fail::RefusedAllocations();
+        });
+        return RunGame(450);
+    }
+
+    // The frames after memory came back show the opening position, as they should.
+    void ExpectWholeFramesAfterwards() {
+        int whole = 0;
+        for (std::size_t i = firstFrame_; i < Frames().size(); ++i) {
+            const headless::Frame& frame = Frames()[i];
+            if (frame.time > 250) {
+                EXPECT_EQ(ToText(GridOf(frame)), ToText(GridOf(OpeningBoard())))
+                    << "frame at " << frame.time;
+                ++whole;
+            }
+        }
+        EXPECT_EQ(whole, 2);  // 300 and 400
+        const w32layer::GdiObjectCounts left = w32layer::LiveGdiObjects();
+        EXPECT_EQ(left.memoryDCs, 0);
+        EXPECT_EQ(left.windowDCs, 0);
+        EXPECT_EQ(left.bitmaps, 0);
+        EXPECT_EQ(left.brushes, 0);
+        EXPECT_EQ(left.fonts, 0);
+    }
+
+    int refused_ = 0;
+    std::size_t firstFrame_ = 0;  // of the last run
+};
+
+TEST_F(ShortMemoryTest, AFrameWithNoMemoryAtAllIsFollowedByAWholeOne) {
+    EXPECT_EQ(RunWithShortMemory(0, 0), 0);
+    EXPECT_GT(refused_, 0);
+    ExpectWholeFramesAfterwards();
+}
+
+TEST_F(ShortMemoryTest, AFrameWithoutItsBackBufferIsFollowedByAWholeOne) {
+    // Enough for the DCs and the present, not for the 800 x 480 back buffer.
+    EXPECT_EQ(RunWithShortMemory(800 * 480 * 4, 0), 0);
+    EXPECT_GT(refused_, 0);
+    ExpectWholeFramesAfterwards();
+}
+
+TEST_F(ShortMemoryTest, MemoryRunningOutAtAnyPointOfAFrameIsSurvived) {
+    // The first, second, ... allocation of the frame fails, and all after it.
+    for (int allowed = 0; allowed < 1000; ++allowed) {
+        SCOPED_TRACE("from allocation " + std::to_string(allowed) + " on");
+        TearDown();
+        SetUp();
+        EXPECT_EQ(RunWithShortMemory(0, allowed), 0);
+        ExpectWholeFramesAfterwards();
+        if (refused_ == 0) {
+            EXPECT_GT(allowed, 0);
+            return;  // the frame got all it asked for
+        }
+    }
+    ADD_FAILURE() << "a frame never stops allocating";
+}
+
+}  // namespace
+}  // namespace game_test

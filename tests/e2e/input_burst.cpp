@@ -1,0 +1,217 @@
+// Floods the game's window with input through XTest and then plays a move:
+//   e2e_input_burst EVENTS
+// waits for the game's window to show the board with marks, sends EVENTS
+// events as fast as the server takes them (pointer moves, left clicks off the
+// board, key presses other than Escape), clicks the first marked square and
+// waits for the computer's reply to be presented. Prints
+//   burst_events=N burst_ms=B reply_ms=R
+// with R counted from the end of the burst (the click comes right after it).
+// Exits 1 when no reply shows within 30 s.
+//
+// Square (row, column) is the 50 x 50 block at client pixel
+// (25 + 50 column, 25 + 50 row); a mark is a light-blue circle in its centre.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long kGreen = 0x008000;
+constexpr unsigned long kMark = 0xBEEFFF;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The first mapped window below root named "Nekoflip" and large enough for the board.
+Window FindGameWindow(Display* display, Window root) {
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            XWindowAttributes attributes;
+            if (std::strcmp(name, "Nekoflip") == 0 &&
+                XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable && attributes.width >= 784) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+        if (found == 0) {
+            found = FindGameWindow(display, children[i]);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+struct Board {
+    bool ok = false;
+    unsigned long corner = 0;
+    std::array<unsigned long, 64> centres{};
+};
+
+Board ReadBoard(Display* display, Window window) {
+    Board board;
+    XImage* image = XGetImage(display, window, 0, 0, 430, 430, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return board;
+    }
+    board.ok = true;
+    board.corner = XGetPixel(image, 5, 5) & 0xFFFFFF;
+    for (int i = 0; i < 64; ++i) {
+        board.centres[i] = XGetPixel(image, 50 + 50 * (i % 8), 50 + 50 * (i / 8)) & 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return board;
+}
+
+std::vector<int> Marks(const Board& board) {
+    std::vector<int> marks;
+    for (int i = 0; i < 64; ++i) {
+        if (board.centres[i] == kMark) {
+            marks.push_back(i);
+        }
+    }
+    return marks;
+}
+
+bool IsDisc(unsigned long colour) {
+    return colour != kMark && colour != kGreen;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s EVENTS\n", argv[0]);
+        return 2;
+    }
+    const long events = std::strtol(argv[1], nullptr, 10);
+    XSetErrorHandler(IgnoreXError);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        std::fprintf(stderr, "the X server has no XTest extension\n");
+        return 1;
+    }
+
+    // The game's window with the opening marks.
+    Window window = 0;
+    Board before;
+    const Clock::time_point waitStart = Clock::now();
+    while (Marks(before).empty()) {
+        if (MillisecondsSince(waitStart) > 30'000) {
+            std::fprintf(stderr, "no game window with marks within 30 s\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        window = window != 0 ? window : FindGameWindow(display, DefaultRootWindow(display));
+        if (window != 0) {
+            before = ReadBoard(display, window);
+            if (before.corner != kGreen) {
+                before = Board{};
+            }
+        }
+    }
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    const int screen = DefaultScreen(display);
+
+    // The burst: right of the board, where clicks play nothing; no Escape.
+    const KeyCode keys[] = {XKeysymToKeycode(display, XK_a), XKeysymToKeycode(display, XK_space),
+                            XKeysymToKeycode(display, XK_Return),
+                            XKeysymToKeycode(display, XK_Left)};
+    unsigned seed = 20261222;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const Clock::time_point burstStart = Clock::now();
+    long sent = 0;
+    while (sent < events) {
+        const int x = left + 450 + static_cast<int>(next() % 320);
+        const int y = top + 10 + static_cast<int>(next() % 420);
+        switch (sent % 5) {
+            case 0:
+            case 1:
+            case 2:
+                XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
+                sent += 1;
+                break;
+            case 3:
+                XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
+                XTestFakeButtonEvent(display, 1, True, CurrentTime);
+                XTestFakeButtonEvent(display, 1, False, CurrentTime);
+                sent += 3;
+                break;
+            default: {
+                const KeyCode key = keys[next() % 4];
+                XTestFakeKeyEvent(display, key, True, CurrentTime);
+                XTestFakeKeyEvent(display, key, False, CurrentTime);
+                sent += 2;
+                break;
+            }
+        }
+        if (sent % 1000 < 3) {
+            XFlush(display);
+        }
+    }
+    XSync(display, False);
+    const double burstMs = MillisecondsSince(burstStart);
+
+    // The move, and the computer's reply on the screen.
+    const Clock::time_point burstEnd = Clock::now();
+    const int square = Marks(before).front();
+    XTestFakeMotionEvent(display, screen, left + 50 + 50 * (square % 8),
+                         top + 50 + 50 * (square / 8), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    while (MillisecondsSince(burstEnd) < 30'000) {
+        const Board now = ReadBoard(display, window);
+        if (now.ok && IsDisc(now.centres[square])) {
+            int added = 0;
+            for (int i = 0; i < 64; ++i) {
+                added += !IsDisc(before.centres[i]) && IsDisc(now.centres[i]) ? 1 : 0;
+            }
+            if (added >= 2 && !Marks(now).empty()) {
+                std::printf("burst_events=%ld burst_ms=%.0f reply_ms=%.1f\n", sent, burstMs,
+                            MillisecondsSince(burstEnd));
+                return 0;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::fprintf(stderr, "burst_events=%ld burst_ms=%.0f: no reply within 30 s of the burst\n",
+                 sent, burstMs);
+    return 1;
+}

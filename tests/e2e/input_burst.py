@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""A burst of 100,000 X input events, then a move: the Linux game must answer.
+
+Starts the game in a private Xvfb, has the burst helper send the events
+through XTest (pointer moves, clicks off the board, keys other than Escape)
+and click a marked square, and checks that the computer's reply is on the
+screen within 5 s of the burst's end. This is a liveness bound, not a speed
+target: the measured time is printed.
+
+usage: input_burst.py GAME BURST_HELPER [EVENTS]
+"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_session import E2eFailure, Processes, XSession, wait_for  # noqa: E402
+
+LIMIT_MS = 5000
+
+
+def main():
+    game_path, helper = sys.argv[1], sys.argv[2]
+    events = sys.argv[3] if len(sys.argv) > 3 else "100000"
+    processes = Processes()
+    session = XSession(processes)
+    game = processes.start([game_path], env=session.env, stdout=subprocess.DEVNULL)
+    wait_for("the game's window", lambda: session.visible_windows("^Nekoflip$"), 20)
+    result = subprocess.run([helper, events], env=session.env, capture_output=True, text=True,
+                            timeout=120)
+    print(result.stdout.strip())
+    if result.returncode != 0:
+        raise E2eFailure(f"the burst helper failed: {result.stderr.strip()}")
+    fields = dict(item.split("=") for item in result.stdout.split())
+    if game.poll() is not None:
+        raise E2eFailure(f"the game ended (code {game.returncode}) during the burst")
+    if float(fields["reply_ms"]) > LIMIT_MS:
+        raise E2eFailure(f"the reply came {fields['reply_ms']} ms after the burst, "
+                         f"over {LIMIT_MS} ms")
+    processes.stop(game)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except E2eFailure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        sys.exit(1)

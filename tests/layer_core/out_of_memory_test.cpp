@@ -1,0 +1,227 @@
+// The window core when memory runs out: each function returns its Win32
+// failure value and leaves nothing half made, whichever allocation fails; and
+// what the program's own callbacks throw still reaches the program unchanged.
+#include "layer_fixture.h"
+
+#include <win32_layer/allocation_failure.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace layer_test {
+namespace {
+
+namespace fail = w32layer::testing;
+
+class OutOfMemory : public LayerTest {
+  protected:
+    void TearDown() override {
+        fail::StopFailingAllocations();
+        LayerTest::TearDown();
+    }
+
+    // Runs call with its first, second, ... allocation refused, until it needs
+    // no more than were let through. After each refusal, check() must hold.
+    static void EachAllocationFails(const std::function<bool()>& call,
+                                    const std::function<void()>& check) {
+        int refusals = 0;
+        for (int allowed = 0; allowed < 10000; ++allowed) {
+            fail::FailAllocations(0, allowed);
+            const bool succeeded = call();
+            fail::StopFailingAllocations();
+            if (fail::RefusedAllocations() == 0) {
+                EXPECT_TRUE(succeeded) << "with every allocation granted";
+                EXPECT_GT(refusals, 0) << "the call allocates nothing, so nothing was tried";
+                return;
+            }
+            ++refusals;
+            SCOPED_TRACE("allocation " + std::to_string(allowed) + " refused");
+            EXPECT_FALSE(succeeded);
+            check();
+        }
+        ADD_FAILURE() << "the call never stops allocating";
+    }
+};
+
+TEST_F(OutOfMemory, CreateWindowExWGivesNullAndNoWindow) {
+    EachAllocationFails(
+        [] {
+            return CreateWindowExW(0, L"LayerTest", L"A title longer than a short string",
+                                   kGameStyle, CW_USEDEFAULT, CW_USEDEFAULT, 800, 480, nullptr,
+                                   nullptr, hl::Instance(), nullptr) != nullptr;
+        },
+        [] {
+            EXPECT_EQ(hl::MainWindow(), nullptr);
+            // A window that was never made sent nothing but, at most, its refusal.
+            EXPECT_EQ(CountOf(WM_CREATE), CountOf(WM_DESTROY));
+        });
+    EXPECT_NE(hl::MainWindow(), nullptr);
+}
+
+TEST_F(OutOfMemory, RegisterClassExWGivesZeroAndNoClass) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = LoggingProc;
+    wc.hInstance = hl::Instance();
+    wc.lpszClassName = L"A class name longer than a short string";
+    EachAllocationFails([&] { return RegisterClassExW(&wc) != 0; },
+                        [&] {
+                            EXPECT_EQ(
+                                CreateWindowExW(0, wc.lpszClassName, L"", kGameStyle, 0, 0, 100,
+                                                100, nullptr, nullptr, hl::Instance(), nullptr),
+                                nullptr);
+                        });
+}
+
+TEST_F(OutOfMemory, PostMessageWAndSetTimerGiveFailureAndQueueNothing) {
+    HWND hwnd = ShownWindow();
+    // A queue that already holds something must grow for the next one.
+    for (int i = 0; i < 200; ++i) {
+        PostMessageW(hwnd, WM_USER, 0, 0);
+        SetTimer(hwnd, 100 + i, 1000, nullptr);
+    }
+    fail::FailAllocations();
+    BOOL posted = TRUE;
+    for (int i = 0; i < 1000 && posted; ++i) {
+        posted = PostMessageW(hwnd, WM_USER + 1, 0, 0);
+    }
+    UINT_PTR timer = 1;
+    for (int i = 0; i < 1000 && timer != 0; ++i) {
+        timer = SetTimer(hwnd, 1000 + i, 10, nullptr);
+    }
+    fail::StopFailingAllocations();
+    EXPECT_EQ(posted, FALSE);
+    EXPECT_EQ(timer, 0u);
+    // What was refused never arrives; what came before still does.
+    Drain();
+    EXPECT_EQ(CountOf(WM_USER), 200);
+    const int accepted = CountOf(WM_USER + 1);
+    EXPECT_LT(accepted, 1000);
+    hl::Advance(20);
+    Log().clear();
+    Drain();
+    // Only timers of 10 ms that were accepted fire.
+    EXPECT_LT(CountOf(WM_TIMER), 1000);
+    EXPECT_TRUE(PostMessageW(hwnd, WM_USER + 2, 0, 0));
+}
+
+TEST_F(OutOfMemory, SetWindowTextWKeepsTheOldTitle) {
+    HWND hwnd = ShownWindow();
+    const std::wstring title = L"A new title longer than a short string";
+    EachAllocationFails([&] { return SetWindowTextW(hwnd, title.c_str()) != FALSE; },
+                        [&] { EXPECT_EQ(hl::WindowTitle(hwnd), L"Test"); });
+    EXPECT_EQ(hl::WindowTitle(hwnd), title);
+}
+
+TEST_F(OutOfMemory, AMessageBoxThatCannotBeShownIsWrittenToStandardError) {
+    HWND hwnd = ShownWindow();
+    ::testing::internal::CaptureStderr();
+    fail::FailAllocations();
+    const int result = MessageBoxW(hwnd, L"Since you have no more moves, AI goes again.",
+                                   L"Nekoflip", MB_OK | MB_ICONWARNING);
+    fail::StopFailingAllocations();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_GT(fail::RefusedAllocations(), 0);
+    EXPECT_EQ(result, 0);  // MessageBoxW's failure
+    EXPECT_EQ(written, "Nekoflip: Since you have no more moves, AI goes again.\n");
+    // The owner takes input again, and a box can be shown once memory is back.
+    EXPECT_TRUE(hl::IsEnabled(hwnd));
+    EXPECT_EQ(MessageBoxW(hwnd, L"You Win!", L"Nekoflip", MB_OK), IDOK);
+    ASSERT_FALSE(hl::MessageBoxes().empty());
+    EXPECT_EQ(hl::MessageBoxes().back().text, L"You Win!");
+}
+
+TEST_F(OutOfMemory, AResizeThatCannotGetItsPixelsKeepsTheOldSize) {
+    HWND hwnd = ShownWindow();
+    fail::FailAllocations(1 << 20);
+    hl::Resize(hwnd, 1900, 1000);  // as the window system reports it
+    fail::StopFailingAllocations();
+    EXPECT_GT(fail::RefusedAllocations(), 0);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 784);
+    EXPECT_EQ(client.bottom, 441);
+    EXPECT_EQ(hl::CurrentPixels(hwnd).pixels.size(), 784u * 441u);
+}
+
+// ---- The program's own exceptions ------------------------------------------------------------
+
+struct ProgramFault {
+    int code;
+};
+
+LRESULT CALLBACK ThrowingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        throw ProgramFault{static_cast<int>(wParam)};
+    }
+    if (message == WM_USER + 1) {
+        throw std::bad_alloc();  // the program's own allocation failed
+    }
+    if (message == WM_USER + 2) {
+        // The program may allocate freely while the layer's allocations fail.
+        std::string grown(1 << 20, 'x');
+        return static_cast<LRESULT>(grown.size());
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A standard exception, which the layer would take for one of its own if it did not tell them
+// apart.
+void CALLBACK ThrowingTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    throw std::runtime_error("timer " + std::to_string(id));
+}
+
+class ProgramExceptions : public OutOfMemory {
+  protected:
+    void SetUp() override {
+        OutOfMemory::SetUp();
+        RegisterClassFor(L"Throwing", ThrowingProc, 0);
+        hwnd_ = ShownWindow(800, 480, kGameStyle, L"Throwing");
+    }
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(ProgramExceptions, PassThroughSendAndDispatchUnchanged) {
+    try {
+        SendMessageW(hwnd_, WM_USER, 11, 0);
+        ADD_FAILURE() << "SendMessageW swallowed the program's exception";
+    } catch (const ProgramFault& fault) {
+        EXPECT_EQ(fault.code, 11);
+    }
+    PostMessageW(hwnd_, WM_USER + 1, 0, 0);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_THROW(DispatchMessageW(&msg), std::bad_alloc);
+    // The layer is in order afterwards.
+    EXPECT_TRUE(PostMessageW(hwnd_, WM_USER + 3, 0, 0));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 3));
+}
+
+TEST_F(ProgramExceptions, ProgramCodeIsNotFailedByTheSwitch) {
+    fail::FailAllocations();
+    const LRESULT size = SendMessageW(hwnd_, WM_USER + 2, 0, 0);
+    fail::StopFailingAllocations();
+    EXPECT_EQ(size, 1 << 20);
+}
+
+TEST_F(ProgramExceptions, ATimerCallbackThrowingInsideAMessageBoxReachesTheCaller) {
+    // The box stays open 500 ms; the timer fires inside its modal loop.
+    hl::SetMessageBoxAnswerer([](const hl::MessageBoxRecord&) {
+        return hl::MessageBoxAnswer{500, hl::Dismissal::Ok};
+    });
+    SetTimer(hwnd_, 42, 100, ThrowingTimer);
+    try {
+        MessageBoxW(hwnd_, L"You Win!", L"Nekoflip", MB_OK);
+        ADD_FAILURE() << "MessageBoxW swallowed the program's exception";
+    } catch (const std::runtime_error& fault) {
+        EXPECT_STREQ(fault.what(), "timer 42");
+    }
+    // The box's owner was given back its input on the way out.
+    EXPECT_TRUE(hl::IsEnabled(hwnd_));
+}
+
+}  // namespace
+}  // namespace layer_test
