@@ -16,6 +16,10 @@
 //                                     and scripted message-box answers, every present
 //                                     recorded, a fixed 1920 x 1080 screen; driven
 //                                     through win32_layer/headless.h.
+//   web       (backend_web.cpp)       a browser page, built with emscripten and Asyncify:
+//                                     a frame and a <canvas> per top-level window, input
+//                                     through html5.h, message boxes drawn by the layer
+//                                     over a veil on their owner.
 //
 // Everything runs on the thread that called WinMain.
 #pragma once
@@ -69,9 +73,11 @@ struct Backend {
 
 const Backend& Sdl2Backend();
 const Backend& HeadlessBackend();
+const Backend& WebBackend();  // in emscripten builds only
 
 // The backend in use, starting it on first use: headless when asked for
-// (RequestHeadless or WIN32_LAYER_BACKEND=headless), SDL2 otherwise. nullptr
+// (RequestHeadless or WIN32_LAYER_BACKEND=headless), the display's otherwise:
+// the web backend in emscripten builds, SDL2 elsewhere. nullptr
 // when the display could not be opened.
 const Backend* Current();
 // nullptr until Current() has been called once.

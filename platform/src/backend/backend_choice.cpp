@@ -10,6 +10,15 @@ bool g_headlessRequested = false;
 bool g_tried = false;
 const Backend* g_current = nullptr;
 
+// The backend with a picture anyone can see, fixed by the build.
+const Backend& DisplayBackend() {
+#if defined(__EMSCRIPTEN__)
+    return WebBackend();
+#else
+    return Sdl2Backend();
+#endif
+}
+
 bool HeadlessFromEnvironment() {
     const char* value = std::getenv("WIN32_LAYER_BACKEND");
     return value != nullptr && std::strcmp(value, "headless") == 0;
@@ -36,7 +45,7 @@ bool HeadlessRequested() {
 const Backend* Current() {
     if (!g_tried) {
         g_tried = true;
-        const Backend& chosen = HeadlessRequested() ? HeadlessBackend() : Sdl2Backend();
+        const Backend& chosen = HeadlessRequested() ? HeadlessBackend() : DisplayBackend();
         g_current = chosen.start() ? &chosen : nullptr;
     }
     return g_current;

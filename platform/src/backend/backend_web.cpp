@@ -1,0 +1,576 @@
+// The web backend: the program runs in a browser page, built with emscripten
+// and Asyncify, so that a wait for messages yields to the browser and the
+// program's own loops (the main loop, a message box's modal loop) stay as
+// they are.
+//
+// Supports: one frame per top-level window in the page (caption bar with the
+// title, the client area as a <canvas> at one canvas pixel per CSS pixel,
+// kept crisp on high-density screens by nearest-neighbour scaling); the
+// client pixels put in with putImageData, only when they changed; left,
+// middle and right mouse buttons, mouse moves, a tap as a left click;
+// keys with their virtual-key codes and auto-repeat while the canvas has the
+// keyboard focus (it takes it when shown and when clicked); message boxes as
+// a second frame centred over the owner, with a veil that keeps pointer
+// input off the owner and hands the focus to the box, described for screen
+// readers as an alert dialog with the box's text.
+// Leaves out: resizing, minimising and maximising, the close button (a page
+// is closed with its tab), mouse capture and the wheel, text input and IMEs.
+// Depends on: emscripten 3.1 with -sASYNCIFY (EM_ASYNC_JS for the wait),
+// html5.h for the input; a page that loads the program's .js. Windows go
+// into the page's element with id "w32-desktop", or the body if it has none.
+// Text comes from fonts/font_face_web.cpp, the browser's own text engine.
+//
+// Each present raises a "w32present" event on the canvas (it bubbles), with
+// the window number and performance.now() as its detail, for pages that
+// want to know when a picture arrived.
+#include "backend/backend.h"
+#include "core/layer_state.h"
+#include "core/utf8.h"
+#include "core/window_events.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The page side. Everything lives in Module.w32web.
+EM_JS(void, w32_web_start, (), {
+    if (Module.w32web)
+        return;
+    const web = {windows : {}, wake : null, woken : false};
+    Module.w32web = web;
+    if (!document.getElementById("w32-style")) {
+        const style = document.createElement("style");
+        style.id = "w32-style";
+        style.textContent =
+            [
+                ".w32-window{position:relative;display:inline-block;box-sizing:content-box;",
+                "background:#f0f0f0;border:0 solid #c8c8c8;vertical-align:top;text-align:left}",
+                ".w32-caption{box-sizing:border-box;overflow:hidden;white-space:nowrap;",
+                "font:12px/23px \"Segoe "
+                "UI\",sans-serif;color:#000;background:#fff;user-select:none}",
+                ".w32-window canvas{display:block;outline:none;image-rendering:pixelated;",
+                "touch-action:none;-webkit-tap-highlight-color:transparent}",
+                ".w32-veil{position:absolute;inset:0;z-index:10;background:rgba(255,255,255,0.25)}",
+                ".w32-box{position:absolute;z-index:11;box-shadow:0 6px 24px rgba(0,0,0,0.35)}",
+                ".w32-hidden{position:absolute;width:1px;height:1px;overflow:hidden;",
+                "clip:rect(0 0 0 0);white-space:nowrap}"
+            ]
+                .join("");
+        document.head.appendChild(style);
+    }
+});
+
+EM_JS(void, w32_web_create,
+      (int id, const char* title, int width, int height, int border, int caption, int owner), {
+          const web = Module.w32web;
+          const frame = document.createElement("div");
+          frame.className = "w32-window";
+          frame.style.borderWidth = "0 " + border + "px " + border + "px";
+          frame.style.display = "none";
+          const bar = document.createElement("div");
+          bar.className = "w32-caption";
+          bar.style.height = caption + "px";
+          bar.style.lineHeight = caption + 2 + "px";
+          bar.style.padding = "0 0 0 " + (border + 2) + "px";
+          bar.style.margin = "0 -" + border + "px";
+          bar.textContent = UTF8ToString(title);
+          const canvas = document.createElement("canvas");
+          canvas.id = "w32-canvas-" + id;
+          canvas.width = width;
+          canvas.height = height;
+          canvas.style.width = width + "px";
+          canvas.style.height = height + "px";
+          canvas.tabIndex = 0;
+          canvas.addEventListener("pointerdown", () = > canvas.focus({preventScroll : true}));
+          canvas.addEventListener("contextmenu", event = > event.preventDefault());
+          frame.appendChild(bar);
+          frame.appendChild(canvas);
+          const made = {
+              frame : frame,
+              bar : bar,
+              canvas : canvas,
+              context : null,
+              owner : owner,
+              veil : null,
+              boxes : []
+          };
+          const ownerWindow = web.windows[owner];
+          if (ownerWindow) {
+              // Modal over the owner: a veil takes its pointer input and sends the
+              // focus to the box; the box sits centred on top.
+              frame.classList.add("w32-box");
+              const veil = document.createElement("div");
+              veil.className = "w32-veil";
+              veil.addEventListener(
+                  "pointerdown", event = > {
+                      event.preventDefault();
+                      canvas.focus({preventScroll : true});
+                  });
+              ownerWindow.frame.appendChild(veil);
+              made.veil = veil;
+              ownerWindow.boxes.push(id);
+              const outerWidth = width + 2 * border;
+              const outerHeight = height + border + caption;
+              frame.style.left =
+                  Math.round((ownerWindow.frame.clientWidth - outerWidth) / 2) + "px";
+              frame.style.top =
+                  Math.round((ownerWindow.frame.clientHeight - outerHeight) / 2) + "px";
+              ownerWindow.frame.appendChild(frame);
+          } else {
+              (document.getElementById("w32-desktop") || document.body).appendChild(frame);
+          }
+          web.windows[id] = made;
+      });
+
+EM_JS(void, w32_web_describe, (int id, const char* caption, const char* text), {
+    const made = Module.w32web.windows[id];
+    if (!made)
+        return;
+    made.frame.setAttribute("role", "alertdialog");
+    made.frame.setAttribute("aria-modal", "true");
+    made.frame.setAttribute("aria-label", UTF8ToString(caption));
+    const words = document.createElement("div");
+    words.className = "w32-hidden w32-text";
+    words.id = "w32-text-" + id;
+    words.textContent = UTF8ToString(text);
+    made.frame.appendChild(words);
+    made.frame.setAttribute("aria-describedby", words.id);
+});
+
+EM_JS(void, w32_web_destroy, (int id), {
+    const web = Module.w32web;
+    const made = web.windows[id];
+    if (!made)
+        return;
+    delete web.windows[id];
+    const hadFocus = document.activeElement == made.canvas;
+    made.frame.remove();
+    if (made.veil)
+        made.veil.remove();
+    const ownerWindow = web.windows[made.owner];
+    if (ownerWindow) {
+        ownerWindow.boxes = ownerWindow.boxes.filter(box = > box != id);
+        // As on Windows, the owner of a closing box becomes the active window again.
+        if (hadFocus || document.activeElement == document.body) {
+            ownerWindow.canvas.focus({preventScroll : true});
+        }
+    }
+});
+
+EM_JS(void, w32_web_show, (int id, int visible), {
+    const made = Module.w32web.windows[id];
+    if (!made)
+        return;
+    const was = made.frame.style.display != "none";
+    made.frame.style.display = visible ? "" : "none";
+    if (visible && !was)
+        made.canvas.focus({preventScroll : true});
+});
+
+EM_JS(void, w32_web_set_title, (int id, const char* title), {
+    const made = Module.w32web.windows[id];
+    if (made)
+        made.bar.textContent = UTF8ToString(title);
+});
+
+// The window that should have the keyboard: the newest box the window owns, if any.
+EM_JS(void, w32_web_focus_top_box, (int id), {
+    const web = Module.w32web;
+    let made = web.windows[id];
+    while (made && made.boxes.length > 0) {
+        made = web.windows[made.boxes[made.boxes.length - 1]];
+    }
+    if (made && document.activeElement != made.canvas)
+        made.canvas.focus({preventScroll : true});
+});
+
+EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), {
+    const made = Module.w32web.windows[id];
+    if (!made)
+        return;
+    if (made.canvas.width != width || made.canvas.height != height) {
+        made.canvas.width = width;
+        made.canvas.height = height;
+        made.canvas.style.width = width + "px";
+        made.canvas.style.height = height + "px";
+        made.context = null;
+    }
+    if (!made.context)
+        made.context = made.canvas.getContext("2d", {alpha : false});
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    made.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    made.canvas.dispatchEvent(new CustomEvent(
+        "w32present", {bubbles : true, detail : {window : id, time : performance.now()}}));
+});
+
+// Sleeps until an input event wakes it or ms pass (ms < 0: no limit).
+EM_ASYNC_JS(void, w32_web_wait, (int ms), {
+    const web = Module.w32web;
+    if (web.woken) {
+        web.woken = false;
+        return;
+    }
+    await new Promise(resolve = > {
+        let timer = 0;
+        const done = () = > {
+            clearTimeout(timer);
+            web.wake = null;
+            resolve();
+        };
+        if (ms >= 0)
+            timer = setTimeout(done, ms);
+        web.wake = done;
+    });
+    web.woken = false;
+});
+
+EM_JS(void, w32_web_wake, (), {
+    const web = Module.w32web;
+    if (web.wake) {
+        web.wake();  // resolves the promise; the program runs on once this event is handled
+    } else {
+        web.woken = true;
+    }
+});
+
+EM_JS(void, w32_web_stop, (), {
+    const web = Module.w32web;
+    if (!web)
+        return;
+    for (const id of Object.keys(web.windows)) {
+        web.windows[id].frame.remove();
+        if (web.windows[id].veil)
+            web.windows[id].veil.remove();
+    }
+    web.windows = {};
+});
+
+namespace w32layer::backend {
+namespace {
+
+// Windows 10's frame at 96 DPI: a sizing border of 8 pixels, a fixed dialog
+// frame of 7, and the caption's 23 above the client area.
+constexpr int kSizingBorder = 8;
+constexpr int kDialogBorder = 7;
+constexpr int kCaption = 23;
+// A program that polls without ever waiting still lets the page breathe.
+constexpr DWORD kLongestWithoutYield = 50;
+
+struct WebWindow {
+    int id = 0;
+    std::string selector;
+    std::vector<std::uint8_t> rgba;    // what the canvas holds, as the browser wants it
+    std::vector<std::uint32_t> shown;  // the same, as the layer drew it
+    int width = 0;
+    int height = 0;
+    bool hasShown = false;
+};
+
+struct PendingInput {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::map<HWND, WebWindow> g_windows;
+std::vector<PendingInput> g_pending;
+int g_nextId = 1;
+DWORD g_lastYield = 0;
+
+// The box that MessageBoxW is about to open, so its frame can carry the text.
+struct BoxText {
+    HWND owner = nullptr;
+    std::string caption;
+    std::string text;
+    bool waiting = false;
+};
+BoxText g_boxText;
+
+DWORD TickCount() {
+    // performance.now(): milliseconds since the page began, never going back.
+    return static_cast<DWORD>(static_cast<std::uint64_t>(emscripten_get_now()));
+}
+
+void Queue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_pending.push_back(PendingInput{hwnd, message, wParam, lParam});
+    w32_web_wake();
+}
+
+WPARAM MouseKeyState(unsigned short buttons, EM_BOOL shift, EM_BOOL ctrl) {
+    WPARAM state = 0;
+    if ((buttons & 1) != 0) {
+        state |= MK_LBUTTON;
+    }
+    if ((buttons & 2) != 0) {
+        state |= MK_RBUTTON;
+    }
+    if ((buttons & 4) != 0) {
+        state |= MK_MBUTTON;
+    }
+    if (shift) {
+        state |= MK_SHIFT;
+    }
+    if (ctrl) {
+        state |= MK_CONTROL;
+    }
+    return state;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* data) {
+    HWND hwnd = static_cast<HWND>(data);
+    const int x = static_cast<int>(event->targetX);
+    const int y = static_cast<int>(event->targetY);
+    core::SetCursorPosition(static_cast<int>(event->clientX), static_cast<int>(event->clientY));
+    const WPARAM state = MouseKeyState(event->buttons, event->shiftKey, event->ctrlKey);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        Queue(hwnd, WM_MOUSEMOVE, state, core::MouseLParam(x, y));
+        return EM_FALSE;
+    }
+    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    UINT message = 0;
+    switch (event->button) {
+        case 0:
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            break;
+        case 1:
+            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            break;
+        case 2:
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            break;
+        default:
+            return EM_FALSE;
+    }
+    Queue(hwnd, message, state, core::MouseLParam(x, y));
+    return EM_FALSE;  // the browser's default gives the canvas the focus
+}
+
+// A tap is the left button: down where the first finger lands, up where it lifts.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* data) {
+    HWND hwnd = static_cast<HWND>(data);
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& touch = event->touches[i];
+        if (!touch.isChanged) {
+            continue;
+        }
+        const LPARAM where =
+            core::MouseLParam(static_cast<int>(touch.targetX), static_cast<int>(touch.targetY));
+        core::SetCursorPosition(static_cast<int>(touch.clientX), static_cast<int>(touch.clientY));
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            Queue(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            Queue(hwnd, WM_MOUSEMOVE, MK_LBUTTON, where);
+        } else {
+            Queue(hwnd, WM_LBUTTONUP, 0, where);
+        }
+        break;
+    }
+    // Taken here, so the browser makes no mouse events of its own from the tap.
+    return EM_TRUE;
+}
+
+// DOM key codes were modelled on Windows' virtual keys and agree for these.
+bool KnownKey(unsigned long code) {
+    return code == VK_BACK || code == VK_TAB || code == VK_RETURN || code == VK_SHIFT ||
+           code == VK_CONTROL || code == VK_MENU || code == VK_PAUSE || code == VK_CAPITAL ||
+           code == VK_ESCAPE || code == VK_SPACE || (code >= VK_PRIOR && code <= VK_DOWN) ||
+           code == VK_INSERT || code == VK_DELETE || (code >= '0' && code <= '9') ||
+           (code >= 'A' && code <= 'Z') || (code >= VK_F1 && code <= VK_F12);
+}
+
+// Keys whose browser default (scrolling, going back) would get in the game's way.
+bool KeepFromBrowser(unsigned long code) {
+    return code == VK_ESCAPE || code == VK_RETURN || code == VK_SPACE || code == VK_BACK ||
+           (code >= VK_PRIOR && code <= VK_DOWN);
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* data) {
+    const unsigned long code = event->keyCode;
+    if (!KnownKey(code)) {
+        return EM_FALSE;
+    }
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const auto key = static_cast<WPARAM>(code);
+    Queue(static_cast<HWND>(data), down ? WM_KEYDOWN : WM_KEYUP, key,
+          core::KeyLParam(key, !down || event->repeat, !down));
+    return KeepFromBrowser(code) ? EM_TRUE : EM_FALSE;
+}
+
+// A window with an open box hands the keyboard on to the box, as Windows
+// activates the box when its disabled owner is clicked.
+EM_BOOL OnFocus(int, const EmscriptenFocusEvent*, void* data) {
+    auto found = g_windows.find(static_cast<HWND>(data));
+    if (found != g_windows.end()) {
+        w32_web_focus_top_box(found->second.id);
+    }
+    return EM_FALSE;
+}
+
+void Listen(HWND hwnd, const char* target, bool on) {
+    void* data = on ? hwnd : nullptr;
+    auto mouse = on ? OnMouse : nullptr;
+    auto touch = on ? OnTouch : nullptr;
+    auto key = on ? OnKey : nullptr;
+    auto focus = on ? OnFocus : nullptr;
+    emscripten_set_mousedown_callback(target, data, EM_FALSE, mouse);
+    emscripten_set_mouseup_callback(target, data, EM_FALSE, mouse);
+    emscripten_set_mousemove_callback(target, data, EM_FALSE, mouse);
+    emscripten_set_touchstart_callback(target, data, EM_FALSE, touch);
+    emscripten_set_touchmove_callback(target, data, EM_FALSE, touch);
+    emscripten_set_touchend_callback(target, data, EM_FALSE, touch);
+    emscripten_set_touchcancel_callback(target, data, EM_FALSE, touch);
+    emscripten_set_keydown_callback(target, data, EM_FALSE, key);
+    emscripten_set_keyup_callback(target, data, EM_FALSE, key);
+    emscripten_set_focus_callback(target, data, EM_FALSE, focus);
+}
+
+bool Start() {
+    w32_web_start();
+    g_lastYield = TickCount();
+    return true;
+}
+
+void DestroyWindowFor(HWND hwnd) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end()) {
+        return;
+    }
+    // The listeners go first: they find their element by its id.
+    Listen(hwnd, found->second.selector.c_str(), false);
+    w32_web_destroy(found->second.id);
+    std::erase_if(g_pending, [hwnd](const PendingInput& input) { return input.hwnd == hwnd; });
+    g_windows.erase(found);
+}
+
+void Stop() {
+    while (!g_windows.empty()) {
+        DestroyWindowFor(g_windows.begin()->first);
+    }
+    w32_web_stop();
+}
+
+bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
+    WebWindow web;
+    web.id = g_nextId++;
+    web.selector = "#w32-canvas-" + std::to_string(web.id);
+    int owner = 0;
+    auto ownerWindow = g_windows.find(params.centreOn);
+    if (ownerWindow != g_windows.end()) {
+        owner = ownerWindow->second.id;
+    }
+    // Every window gets a caption; a sizable one the wider border.
+    const int border = params.resizable ? kSizingBorder : kDialogBorder;
+    w32_web_create(web.id, core::ToUtf8(params.title).c_str(), params.clientWidth,
+                   params.clientHeight, border, border + kCaption, owner);
+    if (g_boxText.waiting && g_boxText.owner == params.centreOn) {
+        w32_web_describe(web.id, g_boxText.caption.c_str(), g_boxText.text.c_str());
+        g_boxText.waiting = false;
+    }
+    Listen(hwnd, web.selector.c_str(), true);
+    g_windows[hwnd] = std::move(web);
+    return true;
+}
+
+void ShowWindowFor(HWND hwnd, bool visible, bool /*minimized*/) {
+    auto found = g_windows.find(hwnd);
+    if (found != g_windows.end()) {
+        w32_web_show(found->second.id, visible ? 1 : 0);
+    }
+}
+
+void SetTitleFor(HWND hwnd, const std::wstring& title) {
+    auto found = g_windows.find(hwnd);
+    if (found != g_windows.end()) {
+        w32_web_set_title(found->second.id, core::ToUtf8(title).c_str());
+    }
+}
+
+void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end() || pixels.width <= 0 || pixels.height <= 0) {
+        return;
+    }
+    WebWindow& web = found->second;
+    const bool sameSize = web.width == pixels.width && web.height == pixels.height;
+    if (web.hasShown && sameSize && (!pixels.changed || web.shown == pixels.pixels)) {
+        return;  // nothing changed on the screen
+    }
+    const std::size_t count = pixels.pixels.size();
+    web.rgba.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = pixels.pixels[i];  // 0x00RRGGBB
+        web.rgba[i * 4] = static_cast<std::uint8_t>(p >> 16);
+        web.rgba[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
+        web.rgba[i * 4 + 2] = static_cast<std::uint8_t>(p);
+        web.rgba[i * 4 + 3] = 255;
+    }
+    web.shown = pixels.pixels;
+    web.width = pixels.width;
+    web.height = pixels.height;
+    web.hasShown = true;
+    w32_web_present(web.id, web.rgba.data(), web.width, web.height);
+}
+
+void PumpEvents() {
+    // Taken out first: queueing may run nothing, but keep the order plain.
+    std::vector<PendingInput> pending;
+    pending.swap(g_pending);
+    for (const PendingInput& input : pending) {
+        if (input.message == WM_MOUSEMOVE) {
+            core::QueueMouseMove(input.hwnd, input.wParam, input.lParam);
+        } else {
+            core::QueueInput(input.hwnd, input.message, input.wParam, input.lParam);
+        }
+    }
+}
+
+void WaitForEvents(DWORD ms) {
+    if (!g_pending.empty()) {
+        return;
+    }
+    w32_web_wait(ms == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(ms, 0x7FFFFFFF)));
+    g_lastYield = TickCount();
+}
+
+void NoMessage() {
+    if (TickCount() - g_lastYield >= kLongestWithoutYield) {
+        WaitForEvents(0);
+    }
+}
+
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+    g_boxText.owner = owner;
+    g_boxText.caption = core::ToUtf8(caption);
+    g_boxText.text = core::ToUtf8(text);
+    g_boxText.waiting = true;
+    const int result = core::ShowMessageBoxWindow(owner, text, caption, type);
+    g_boxText.waiting = false;
+    return result;
+}
+
+}  // namespace
+
+const Backend& WebBackend() {
+    static const Backend backend{
+        .name = "web",
+        .start = Start,
+        .stop = Stop,
+        .createWindow = CreateWindowFor,
+        .destroyWindow = DestroyWindowFor,
+        .showWindow = ShowWindowFor,
+        .setTitle = SetTitleFor,
+        .present = PresentFor,
+        .pumpEvents = PumpEvents,
+        .noMessage = NoMessage,
+        .waitForEvents = WaitForEvents,
+        .tickCount = TickCount,
+        .messageBox = ShowMessageBox,
+    };
+    return backend;
+}
+
+}  // namespace w32layer::backend

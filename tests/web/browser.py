@@ -1,0 +1,148 @@
+"""The built page in headless Chromium through Selenium, served from 127.0.0.1.
+
+Chromium and its driver are taken from CHROMIUM and CHROMEDRIVER when set,
+else from PATH (Debian's chromium and chromium-driver).
+"""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+import images  # noqa: E402
+
+STEP_TIMEOUT = 20
+
+
+class BrowserFailure(Exception):
+    pass
+
+
+def find_program(setting, names):
+    value = os.environ.get(setting)
+    if value:
+        return value
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise BrowserFailure(f"none of {', '.join(names)} is on PATH; install it or set {setting}")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    # The standard handler maps the path under the served folder and drops
+    # ".." parts, so no request reaches a file outside it.
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+class Server:
+    """The folder on http://127.0.0.1:<free port>/, loopback only."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def chromium_options(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = find_program("CHROMIUM", ["chromium", "chromium-browser"])
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", f"--user-data-dir={profile}", "--window-size=1000,800"):
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return options
+
+
+class Page:
+    """One browser with the game's page loaded."""
+
+    def __init__(self, site):
+        if not os.path.isfile(os.path.join(site, "index.html")):
+            raise BrowserFailure(f"{site} has no index.html: cmake --build --preset web")
+        self.server = Server(site)
+        self.profile = tempfile.mkdtemp(prefix="nekoflip-chromium-")
+        service = Service(find_program("CHROMEDRIVER", ["chromedriver"]))
+        self.driver = webdriver.Chrome(service=service, options=chromium_options(self.profile))
+        self.driver.set_script_timeout(STEP_TIMEOUT)
+
+    def open(self):
+        self.driver.get(self.server.url)
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.server.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def console(self):
+        return self.driver.get_log("browser") if hasattr(self.driver, "get_log") else []
+
+    def wait(self, what, condition, timeout=STEP_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserFailure(f"timed out after {timeout} s waiting for {what}")
+            time.sleep(0.02)
+
+    def windows(self):
+        """Frames in the page: [{id, title, width, height, box, text}], oldest first."""
+        return self.js("""
+            return Array.from(document.querySelectorAll(".w32-window")).map(frame => {
+                const canvas = frame.querySelector("canvas");
+                const text = frame.querySelector(".w32-text");
+                return {id: canvas.id, title: frame.querySelector(".w32-caption").textContent,
+                        width: canvas.width, height: canvas.height,
+                        box: frame.getAttribute("role") === "alertdialog",
+                        label: frame.getAttribute("aria-label"),
+                        text: text ? text.textContent : null,
+                        outer: [frame.offsetWidth, frame.offsetHeight],
+                        focused: document.activeElement === canvas};
+            });""")
+
+    def canvas_image(self, canvas_id):
+        """The canvas's pixels as an images.Image."""
+        data = self.js("""
+            const canvas = document.getElementById(arguments[0]);
+            const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+            let rgb = new Uint8Array(canvas.width * canvas.height * 3);
+            for (let i = 0, j = 0; i < rgba.length; i += 4) {
+                rgb[j++] = rgba[i]; rgb[j++] = rgba[i + 1]; rgb[j++] = rgba[i + 2];
+            }
+            let text = "";
+            for (let i = 0; i < rgb.length; i += 0x8000) {
+                text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+            }
+            return [canvas.width, canvas.height, btoa(text)];""", canvas_id)
+        width, height, encoded = data
+        return images.Image(width, height, base64.b64decode(encoded))
