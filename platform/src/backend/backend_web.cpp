@@ -36,35 +36,33 @@
 #include <vector>
 
 // The page side. Everything lives in Module.w32web.
+// clang-format off
 EM_JS(void, w32_web_start, (), {
-    if (Module.w32web)
-        return;
+    if (Module.w32web) return;
     const web = {windows : {}, wake : null, woken : false};
     Module.w32web = web;
     if (!document.getElementById("w32-style")) {
         const style = document.createElement("style");
         style.id = "w32-style";
-        style.textContent =
-            [
-                ".w32-window{position:relative;display:inline-block;box-sizing:content-box;",
-                "background:#f0f0f0;border:0 solid #c8c8c8;vertical-align:top;text-align:left}",
-                ".w32-caption{box-sizing:border-box;overflow:hidden;white-space:nowrap;",
-                "font:12px/23px \"Segoe "
-                "UI\",sans-serif;color:#000;background:#fff;user-select:none}",
-                ".w32-window canvas{display:block;outline:none;image-rendering:pixelated;",
-                "touch-action:none;-webkit-tap-highlight-color:transparent}",
-                ".w32-veil{position:absolute;inset:0;z-index:10;background:rgba(255,255,255,0.25)}",
-                ".w32-box{position:absolute;z-index:11;box-shadow:0 6px 24px rgba(0,0,0,0.35)}",
-                ".w32-hidden{position:absolute;width:1px;height:1px;overflow:hidden;",
-                "clip:rect(0 0 0 0);white-space:nowrap}"
-            ]
-                .join("");
+        style.textContent = [
+            ".w32-window{position:relative;display:inline-block;box-sizing:content-box;",
+            "background:#f0f0f0;border:0 solid #c8c8c8;vertical-align:top;text-align:left}",
+            ".w32-caption{box-sizing:border-box;overflow:hidden;white-space:nowrap;",
+            "font:12px/23px \"Segoe UI\",sans-serif;color:#000;background:#fff;user-select:none}",
+            ".w32-window canvas{display:block;outline:none;image-rendering:pixelated;",
+            "touch-action:none;-webkit-tap-highlight-color:transparent}",
+            ".w32-veil{position:absolute;inset:0;z-index:10;background:rgba(255,255,255,0.25)}",
+            ".w32-box{position:absolute;z-index:11;box-shadow:0 6px 24px rgba(0,0,0,0.35)}",
+            ".w32-hidden{position:absolute;width:1px;height:1px;overflow:hidden;",
+            "clip:rect(0 0 0 0);white-space:nowrap}"]
+                                .join("");
         document.head.appendChild(style);
     }
 });
 
-EM_JS(void, w32_web_create,
-      (int id, const char* title, int width, int height, int border, int caption, int owner), {
+EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, int border,
+                             int caption, int owner),
+      {
           const web = Module.w32web;
           const frame = document.createElement("div");
           frame.className = "w32-window";
@@ -84,19 +82,12 @@ EM_JS(void, w32_web_create,
           canvas.style.width = width + "px";
           canvas.style.height = height + "px";
           canvas.tabIndex = 0;
-          canvas.addEventListener("pointerdown", () = > canvas.focus({preventScroll : true}));
-          canvas.addEventListener("contextmenu", event = > event.preventDefault());
+          canvas.addEventListener("pointerdown", () => canvas.focus({preventScroll : true}));
+          canvas.addEventListener("contextmenu", event => event.preventDefault());
           frame.appendChild(bar);
           frame.appendChild(canvas);
-          const made = {
-              frame : frame,
-              bar : bar,
-              canvas : canvas,
-              context : null,
-              owner : owner,
-              veil : null,
-              boxes : []
-          };
+          const made = {frame : frame, bar : bar, canvas : canvas, context : null, owner : owner,
+                        veil : null, boxes : []};
           const ownerWindow = web.windows[owner];
           if (ownerWindow) {
               // Modal over the owner: a veil takes its pointer input and sends the
@@ -104,11 +95,10 @@ EM_JS(void, w32_web_create,
               frame.classList.add("w32-box");
               const veil = document.createElement("div");
               veil.className = "w32-veil";
-              veil.addEventListener(
-                  "pointerdown", event = > {
-                      event.preventDefault();
-                      canvas.focus({preventScroll : true});
-                  });
+              veil.addEventListener("pointerdown", event => {
+                  event.preventDefault();
+                  canvas.focus({preventScroll : true});
+              });
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
               ownerWindow.boxes.push(id);
@@ -127,8 +117,7 @@ EM_JS(void, w32_web_create,
 
 EM_JS(void, w32_web_describe, (int id, const char* caption, const char* text), {
     const made = Module.w32web.windows[id];
-    if (!made)
-        return;
+    if (!made) return;
     made.frame.setAttribute("role", "alertdialog");
     made.frame.setAttribute("aria-modal", "true");
     made.frame.setAttribute("aria-label", UTF8ToString(caption));
@@ -143,16 +132,14 @@ EM_JS(void, w32_web_describe, (int id, const char* caption, const char* text), {
 EM_JS(void, w32_web_destroy, (int id), {
     const web = Module.w32web;
     const made = web.windows[id];
-    if (!made)
-        return;
+    if (!made) return;
     delete web.windows[id];
     const hadFocus = document.activeElement == made.canvas;
     made.frame.remove();
-    if (made.veil)
-        made.veil.remove();
+    if (made.veil) made.veil.remove();
     const ownerWindow = web.windows[made.owner];
     if (ownerWindow) {
-        ownerWindow.boxes = ownerWindow.boxes.filter(box = > box != id);
+        ownerWindow.boxes = ownerWindow.boxes.filter(box => box != id);
         // As on Windows, the owner of a closing box becomes the active window again.
         if (hadFocus || document.activeElement == document.body) {
             ownerWindow.canvas.focus({preventScroll : true});
@@ -162,18 +149,15 @@ EM_JS(void, w32_web_destroy, (int id), {
 
 EM_JS(void, w32_web_show, (int id, int visible), {
     const made = Module.w32web.windows[id];
-    if (!made)
-        return;
+    if (!made) return;
     const was = made.frame.style.display != "none";
     made.frame.style.display = visible ? "" : "none";
-    if (visible && !was)
-        made.canvas.focus({preventScroll : true});
+    if (visible && !was) made.canvas.focus({preventScroll : true});
 });
 
 EM_JS(void, w32_web_set_title, (int id, const char* title), {
     const made = Module.w32web.windows[id];
-    if (made)
-        made.bar.textContent = UTF8ToString(title);
+    if (made) made.bar.textContent = UTF8ToString(title);
 });
 
 // The window that should have the keyboard: the newest box the window owns, if any.
@@ -183,14 +167,12 @@ EM_JS(void, w32_web_focus_top_box, (int id), {
     while (made && made.boxes.length > 0) {
         made = web.windows[made.boxes[made.boxes.length - 1]];
     }
-    if (made && document.activeElement != made.canvas)
-        made.canvas.focus({preventScroll : true});
+    if (made && document.activeElement != made.canvas) made.canvas.focus({preventScroll : true});
 });
 
 EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), {
     const made = Module.w32web.windows[id];
-    if (!made)
-        return;
+    if (!made) return;
     if (made.canvas.width != width || made.canvas.height != height) {
         made.canvas.width = width;
         made.canvas.height = height;
@@ -198,8 +180,7 @@ EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), 
         made.canvas.style.height = height + "px";
         made.context = null;
     }
-    if (!made.context)
-        made.context = made.canvas.getContext("2d", {alpha : false});
+    if (!made.context) made.context = made.canvas.getContext("2d", {alpha : false});
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     made.context.putImageData(new ImageData(bytes, width, height), 0, 0);
     made.canvas.dispatchEvent(new CustomEvent(
@@ -213,15 +194,14 @@ EM_ASYNC_JS(void, w32_web_wait, (int ms), {
         web.woken = false;
         return;
     }
-    await new Promise(resolve = > {
+    await new Promise(resolve => {
         let timer = 0;
-        const done = () = > {
+        const done = () => {
             clearTimeout(timer);
             web.wake = null;
             resolve();
         };
-        if (ms >= 0)
-            timer = setTimeout(done, ms);
+        if (ms >= 0) timer = setTimeout(done, ms);
         web.wake = done;
     });
     web.woken = false;
@@ -238,15 +218,15 @@ EM_JS(void, w32_web_wake, (), {
 
 EM_JS(void, w32_web_stop, (), {
     const web = Module.w32web;
-    if (!web)
-        return;
+    if (!web) return;
     for (const id of Object.keys(web.windows)) {
         web.windows[id].frame.remove();
-        if (web.windows[id].veil)
-            web.windows[id].veil.remove();
+        if (web.windows[id].veil) web.windows[id].veil.remove();
     }
     web.windows = {};
 });
+
+// clang-format on
 
 namespace w32layer::backend {
 namespace {

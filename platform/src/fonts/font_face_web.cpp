@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+// clang-format off
 // Ascent and descent of the font, in 1/64 pixels, into out[0] and out[1].
 EM_JS(void, w32_font_metrics, (const char* css, int* out), {
     if (!Module.w32fonts) {
@@ -69,6 +70,8 @@ EM_JS(void, w32_font_glyph_pixels,
           for (let i = 0; i < width * rows; ++i)
               HEAPU8[coverage + i] = data[i * 4 + 3];
       });
+
+// clang-format on
 
 namespace w32layer::fonts {
 
