@@ -131,9 +131,10 @@ class Page:
             });""")
 
     def canvas_image(self, canvas_id):
-        """The canvas's pixels as an images.Image."""
+        """The canvas's pixels as an images.Image, None while there is no such canvas."""
         data = self.js("""
             const canvas = document.getElementById(arguments[0]);
+            if (!canvas) return null;
             const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
             let rgb = new Uint8Array(canvas.width * canvas.height * 3);
             for (let i = 0, j = 0; i < rgba.length; i += 4) {
@@ -144,5 +145,7 @@ class Page:
                 text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
             }
             return [canvas.width, canvas.height, btoa(text)];""", canvas_id)
+        if data is None:
+            return None
         width, height, encoded = data
         return images.Image(width, height, base64.b64decode(encoded))

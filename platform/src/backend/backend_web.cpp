@@ -102,13 +102,16 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
               ownerWindow.boxes.push(id);
+              // Placed from the owner's inner edge, centred on its outer frame.
+              const host = ownerWindow.frame;
               const outerWidth = width + 2 * border;
               const outerHeight = height + border + caption;
-              frame.style.left =
-                  Math.round((ownerWindow.frame.clientWidth - outerWidth) / 2) + "px";
-              frame.style.top =
-                  Math.round((ownerWindow.frame.clientHeight - outerHeight) / 2) + "px";
-              ownerWindow.frame.appendChild(frame);
+              frame.style.left = Math.round((host.offsetWidth - outerWidth) / 2) - host.clientLeft + "px";
+              frame.style.top = Math.round((host.offsetHeight - outerHeight) / 2) - host.clientTop + "px";
+              const right = host.offsetWidth - host.clientWidth - host.clientLeft;
+              const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
+              veil.style.inset = [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";
+              host.appendChild(frame);
           } else {
               (document.getElementById("w32-desktop") || document.body).appendChild(frame);
           }
