@@ -2,6 +2,7 @@
 # Installs the Debian packages that building (and, with "test", testing) needs,
 # and only those that are missing.
 #   scripts/setup.sh play   what building and playing the Linux game needs
+#   scripts/setup.sh web    what building and serving the browser build needs
 #   scripts/setup.sh test   everything the full test run needs
 set -euo pipefail
 
@@ -11,8 +12,13 @@ play_packages=(
     cmake ninja-build g++ pkg-config
     libsdl2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
 )
+web_packages=(
+    cmake ninja-build emscripten python3
+)
 test_packages=(
     "${play_packages[@]}"
+    "${web_packages[@]}"
+    chromium chromium-driver python3-selenium
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
@@ -22,8 +28,9 @@ test_packages=(
 
 case "$profile" in
     play) wanted=("${play_packages[@]}") ;;
+    web) wanted=("${web_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: $0 play|test" >&2; exit 2 ;;
+    *) echo "usage: $0 play|web|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -17,6 +17,10 @@ cmake --build --preset linux-asan -j "$jobs"
 cmake --preset linux
 cmake --build --preset linux -j "$jobs"
 
+# The browser build, which the linux preset's browser tests load.
+cmake --preset web
+cmake --build --preset web -j "$jobs"
+
 # Sanitized build: the fast suites (window-system scripts run in the plain build).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --preset linux-asan -j "$jobs"

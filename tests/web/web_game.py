@@ -10,10 +10,13 @@
                            the board, dismissed with OK, Escape or Enter
   web_game.py parity       the opening and the first replies, pixel for pixel against
                            the Linux build's frames, outside the score texts
+  web_game.py crisp        on a screen of twice the density every canvas pixel is a
+                           sharp 2 x 2 block
 """
 
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -27,7 +30,6 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 import board_reader  # noqa: E402
 import expected  # noqa: E402
 import images  # noqa: E402
-import subprocess  # noqa: E402
 from browser import BrowserFailure, Page  # noqa: E402
 from e2e_game import check_background, check_score  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
@@ -389,11 +391,36 @@ def parity(run):
                          f"pictures in {out}")
 
 
+def crisp(run):
+    run.page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 1000, "height": 800, "deviceScaleFactor": 2, "mobile": False})
+    run.start()
+    left, top = run.canvas_origin()
+    picture = run.image()
+    shot = run.page.screenshot(left, top, picture.width, picture.height)
+    if (shot.width, shot.height) != (2 * picture.width, 2 * picture.height):
+        raise E2eFailure(f"the screenshot of the canvas is {shot.width} x {shot.height}, want "
+                         f"twice {picture.width} x {picture.height}")
+    blurred = []
+    for y in range(shot.height):
+        source = picture.row(y // 2)
+        want = b"".join(source[(x // 2) * 3:(x // 2) * 3 + 3] for x in range(shot.width))
+        if shot.row(y) != want:
+            blurred.append(y)
+    if blurred:
+        shot.write_png(os.path.join(run.args.work_dir, "crisp-screenshot.png"))
+        raise E2eFailure(f"{len(blurred)} of {shot.height} device-pixel rows are not the "
+                         f"canvas pixels doubled (first: {blurred[:5]})")
+    log(f"device pixel ratio 2: the {shot.width} x {shot.height} screenshot is the canvas "
+        f"with every pixel doubled")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command",
-                        choices=["opening", "first-moves", "tap", "whole-game", "parity"])
+                        choices=["opening", "first-moves", "tap", "whole-game", "parity",
+                                 "crisp"])
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--site", required=True, help="the built folder of the page")
     parser.add_argument("--expected", required=True, help="the e2e_expected program")
@@ -412,6 +439,8 @@ def main():
             tap(run)
         elif args.command == "whole-game":
             whole_game(run, args.game)
+        elif args.command == "crisp":
+            crisp(run)
         else:
             parity(run)
     except (E2eFailure, BrowserFailure) as error:

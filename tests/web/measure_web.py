@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Figures of the browser build, and the Linux build's idle CPU beside them.
+
+- page load to the first board picture (performance.now() when the first
+  frame of the board was presented, counted from the navigation), 5 loads
+  with the browser's cache off
+- nekoflip.wasm and nekoflip.js, raw and gzipped
+- CPU of the page's renderer process while the game sits idle for 20 s
+  (it redraws ten times a second), from /proc/<pid>/stat; the rest of
+  Chromium's processes beside it
+- the same 20 s for build/linux/nekoflip in an Xvfb window
+
+  measure_web.py --site build/web/site --linux-exe build/linux/nekoflip
+"""
+
+import argparse
+import gzip
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from browser import Page  # noqa: E402
+
+IDLE_SECONDS = 20
+LOADS = 5
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def descendants(root):
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            continue
+        children.setdefault(parent, []).append(int(name))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        for child in children.get(pid, []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def percent(ticks, seconds):
+    return 100.0 * ticks / TICKS / seconds
+
+
+def sizes(site):
+    rows = []
+    total_raw = total_gz = 0
+    for name in ("nekoflip.wasm", "nekoflip.js"):
+        with open(os.path.join(site, name), "rb") as f:
+            data = f.read()
+        packed = len(gzip.compress(data, 9))
+        rows.append((name, len(data), packed))
+        total_raw += len(data)
+        total_gz += packed
+    rows.append(("together", total_raw, total_gz))
+    return rows
+
+
+def browser_figures(site):
+    page = Page(site)
+    try:
+        driver = page.driver
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        loads = []
+        for _ in range(LOADS):
+            driver.get("about:blank")
+            page.open()
+            loads.append(page.wait("the first board picture",
+                                   lambda: page.js("return nekoflipFirstBoard")))
+    finally:
+        page.close()
+    # Idle in a browser of its own that loaded the page once, so the renderers
+    # of the earlier loads are not counted.
+    page = Page(site)
+    try:
+        page.open()
+        page.wait("the first board picture", lambda: page.js("return nekoflipFirstBoard"))
+        time.sleep(2)  # past the start
+        pids = descendants(page.driver.service.process.pid)
+        renderers = [p for p in pids if "--type=renderer" in command_line(p)]
+        before = {p: cpu_ticks(p) for p in pids}
+        time.sleep(IDLE_SECONDS)
+        after = {p: cpu_ticks(p) for p in pids if os.path.exists(f"/proc/{p}")}
+        used = {p: after[p] - before[p] for p in after}
+        renderer = sum(used.get(p, 0) for p in renderers)
+        rest = sum(used.values()) - renderer
+        return loads, renderer, rest, len(renderers)
+    finally:
+        page.close()
+
+
+def linux_idle(exe):
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=[write_end],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    game = None
+    try:
+        with os.fdopen(read_end) as f:
+            display = f.readline().strip()
+        env = dict(os.environ, DISPLAY=f":{display}")
+        game = subprocess.Popen([exe], env=env)
+        time.sleep(3)
+        if game.poll() is not None:
+            raise RuntimeError(f"{exe} ended with {game.returncode}")
+        before = cpu_ticks(game.pid)
+        time.sleep(IDLE_SECONDS)
+        return cpu_ticks(game.pid) - before
+    finally:
+        for child in (game, xvfb):
+            if child is not None and child.poll() is None:
+                child.terminate()
+                child.wait(timeout=10)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--linux-exe", required=True)
+    args = parser.parse_args()
+
+    loads, renderer, rest, renderer_count = browser_figures(args.site)
+    linux = linux_idle(args.linux_exe)
+
+    print("| figure | measured |\n|---|---|")
+    print(f"| page load to first board picture (median / worst of {LOADS}, cache off) | "
+          f"{statistics.median(loads):.0f} / {max(loads):.0f} ms |")
+    for name, raw, packed in sizes(args.site):
+        print(f"| {name} | {raw / 1024:.0f} KiB, gzipped {packed / 1024:.0f} KiB |")
+    print(f"| idle CPU over {IDLE_SECONDS} s, the page's renderer process "
+          f"({renderer_count} found) | {percent(renderer, IDLE_SECONDS):.2f} % of a core |")
+    print(f"| idle CPU over {IDLE_SECONDS} s, Chromium's other processes | "
+          f"{percent(rest, IDLE_SECONDS):.2f} % of a core |")
+    print(f"| idle CPU over {IDLE_SECONDS} s, the Linux build in Xvfb | "
+          f"{percent(linux, IDLE_SECONDS):.2f} % of a core |")
+
+
+if __name__ == "__main__":
+    main()
