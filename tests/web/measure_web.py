@@ -109,7 +109,8 @@ def browser_figures(site):
         time.sleep(IDLE_SECONDS)
         after = {p: cpu_ticks(p) for p in pids if os.path.exists(f"/proc/{p}")}
         used = {p: after[p] - before[p] for p in after}
-        renderer = sum(used.get(p, 0) for p in renderers)
+        # Of the renderers (Chromium keeps a spare one), the page's is the busy one.
+        renderer = max((used.get(p, 0) for p in renderers), default=0)
         rest = sum(used.values()) - renderer
         return loads, renderer, rest, len(renderers)
     finally:
@@ -156,9 +157,9 @@ def main():
           f"{statistics.median(loads):.0f} / {max(loads):.0f} ms |")
     for name, raw, packed in sizes(args.site):
         print(f"| {name} | {raw / 1024:.0f} KiB, gzipped {packed / 1024:.0f} KiB |")
-    print(f"| idle CPU over {IDLE_SECONDS} s, the page's renderer process "
-          f"({renderer_count} found) | {percent(renderer, IDLE_SECONDS):.2f} % of a core |")
-    print(f"| idle CPU over {IDLE_SECONDS} s, Chromium's other processes | "
+    print(f"| idle CPU over {IDLE_SECONDS} s, the page's renderer process (the busiest "
+          f"of {renderer_count}) | {percent(renderer, IDLE_SECONDS):.2f} % of a core |")
+    print(f"| idle CPU over {IDLE_SECONDS} s, Chromium's other processes together | "
           f"{percent(rest, IDLE_SECONDS):.2f} % of a core |")
     print(f"| idle CPU over {IDLE_SECONDS} s, the Linux build in Xvfb | "
           f"{percent(linux, IDLE_SECONDS):.2f} % of a core |")
