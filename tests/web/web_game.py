@@ -210,8 +210,13 @@ class Run:
         if max(abs(v) for v in geometry) > 1:
             raise E2eFailure(f"{what}: the box is {geometry} pixels off the game's centre")
         picture = self.image(box["id"])
-        if picture.pixel(picture.width // 2, picture.height // 4) != (255, 255, 255):
+        if picture.pixel(picture.width // 2, 4) != (255, 255, 255):
             raise E2eFailure(f"{what}: the box's panel is not drawn")
+        # The text: black glyphs on the white panel, right of the symbol.
+        ink = sum(1 for y in range(picture.height - STRIP) for x in range(66, picture.width)
+                  if max(picture.pixel(x, y)) < 64)
+        if ink < 4 * len(text):
+            raise E2eFailure(f"{what}: only {ink} dark pixels where the text {text!r} goes")
         return box
 
     def press_ok(self, box):
