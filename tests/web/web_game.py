@@ -434,6 +434,10 @@ def main():
     parser.add_argument("--computer-bmp", required=True)
     parser.add_argument("--work-dir", default=tempfile.gettempdir())
     args = parser.parse_args()
+    if not os.path.isfile(os.path.join(args.site, "index.html")):
+        print(f"SKIPPED: no browser build at {args.site} "
+              f"(cmake --preset web && cmake --build --preset web)")
+        return 77
     run = Run(args)
     try:
         if args.command == "opening":
