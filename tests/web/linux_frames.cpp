@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         int row = -1;
         int column = -1;
-        if (std::sscanf(argv[i], "%d,%d", &row, &column) != 2 || row < 0 || row > 7 ||
-            column < 0 || column > 7) {
+        if (std::sscanf(argv[i], "%d,%d", &row, &column) != 2 || row < 0 || row > 7 || column < 0 ||
+            column > 7) {
             std::fprintf(stderr, "not a square: %s\n", argv[i]);
             return 2;
         }

@@ -39,7 +39,7 @@
 // clang-format off
 EM_JS(void, w32_web_start, (), {
     if (Module.w32web) return;
-    const web = {windows : {}, wake : null, woken : false};
+    const web = {windows: {}, wake: null, woken: false};
     Module.w32web = web;
     if (!document.getElementById("w32-style")) {
         const style = document.createElement("style");
@@ -54,8 +54,7 @@ EM_JS(void, w32_web_start, (), {
             ".w32-veil{position:absolute;inset:0;z-index:10;background:rgba(255,255,255,0.25)}",
             ".w32-box{position:absolute;z-index:11;box-shadow:0 6px 24px rgba(0,0,0,0.35)}",
             ".w32-hidden{position:absolute;width:1px;height:1px;overflow:hidden;",
-            "clip:rect(0 0 0 0);white-space:nowrap}"]
-                                .join("");
+            "clip:rect(0 0 0 0);white-space:nowrap}"].join("");
         document.head.appendChild(style);
     }
 });
@@ -82,12 +81,13 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
           canvas.style.width = width + "px";
           canvas.style.height = height + "px";
           canvas.tabIndex = 0;
-          canvas.addEventListener("pointerdown", () => canvas.focus({preventScroll : true}));
+          canvas.setAttribute("aria-label", UTF8ToString(title));
+          canvas.addEventListener("pointerdown", () => canvas.focus({preventScroll: true}));
           canvas.addEventListener("contextmenu", event => event.preventDefault());
           frame.appendChild(bar);
           frame.appendChild(canvas);
-          const made = {frame : frame, bar : bar, canvas : canvas, context : null, owner : owner,
-                        veil : null, boxes : []};
+          const made = {frame: frame, bar: bar, canvas: canvas, context: null, owner: owner,
+                        veil: null, boxes: []};
           const ownerWindow = web.windows[owner];
           if (ownerWindow) {
               // Modal over the owner: a veil takes its pointer input and sends the
@@ -97,7 +97,7 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               veil.className = "w32-veil";
               veil.addEventListener("pointerdown", event => {
                   event.preventDefault();
-                  canvas.focus({preventScroll : true});
+                  canvas.focus({preventScroll: true});
               });
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
@@ -145,7 +145,7 @@ EM_JS(void, w32_web_destroy, (int id), {
         ownerWindow.boxes = ownerWindow.boxes.filter(box => box != id);
         // As on Windows, the owner of a closing box becomes the active window again.
         if (hadFocus || document.activeElement == document.body) {
-            ownerWindow.canvas.focus({preventScroll : true});
+            ownerWindow.canvas.focus({preventScroll: true});
         }
     }
 });
@@ -155,7 +155,7 @@ EM_JS(void, w32_web_show, (int id, int visible), {
     if (!made) return;
     const was = made.frame.style.display != "none";
     made.frame.style.display = visible ? "" : "none";
-    if (visible && !was) made.canvas.focus({preventScroll : true});
+    if (visible && !was) made.canvas.focus({preventScroll: true});
 });
 
 EM_JS(void, w32_web_set_title, (int id, const char* title), {
@@ -170,7 +170,7 @@ EM_JS(void, w32_web_focus_top_box, (int id), {
     while (made && made.boxes.length > 0) {
         made = web.windows[made.boxes[made.boxes.length - 1]];
     }
-    if (made && document.activeElement != made.canvas) made.canvas.focus({preventScroll : true});
+    if (made && document.activeElement != made.canvas) made.canvas.focus({preventScroll: true});
 });
 
 EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), {
@@ -183,11 +183,11 @@ EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), 
         made.canvas.style.height = height + "px";
         made.context = null;
     }
-    if (!made.context) made.context = made.canvas.getContext("2d", {alpha : false});
+    if (!made.context) made.context = made.canvas.getContext("2d", {alpha: false});
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     made.context.putImageData(new ImageData(bytes, width, height), 0, 0);
     made.canvas.dispatchEvent(new CustomEvent(
-        "w32present", {bubbles : true, detail : {window : id, time : performance.now()}}));
+        "w32present", {bubbles: true, detail: {window: id, time: performance.now()}}));
 });
 
 // Sleeps until an input event wakes it or ms pass (ms < 0: no limit).

@@ -17,8 +17,8 @@ EM_JS(void, w32_font_metrics, (const char* css, int* out), {
         const canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(64, 64)
                                                              : document.createElement("canvas");
         Module.w32fonts = {
-            canvas : canvas,
-            context : canvas.getContext("2d", {willReadFrequently : true})
+            canvas: canvas,
+            context: canvas.getContext("2d", {willReadFrequently: true})
         };
     }
     const context = Module.w32fonts.context;
