@@ -39,6 +39,7 @@ NO_WINDOW = "/".join(["?" * 8] * 8)  # what a board reads as before the first fr
 CLIENT = (784, 441)  # an outer 800 x 480 window with Windows 10's frame
 ACCENT = (0, 120, 215)  # the box's OK button frame
 STRIP = 49  # the height of the box's button strip
+CLIENT_CENTRE_OF_BOARD = (225, 225)
 # How long a board must stay as it is to count as unchanged: several frames.
 SETTLE = 0.6
 
@@ -234,8 +235,6 @@ class Run:
     def wait_box_gone(self, box, what):
         self.page.wait(what, lambda: all(b["id"] != box["id"] for b in self.page.windows()))
 
-
-CLIENT_CENTRE_OF_BOARD = (225, 225)
 
 
 def opening(run):
