@@ -319,13 +319,13 @@ def whole_game(run, which):
 
     def dismiss(box, kind):
         # The first game's result with the OK button; in the pass game the notices
-        # with Escape and the result with Enter.
+        # with Escape and Space in turn, the result with Enter.
         if kind == "result" and which == "first":
             run.press_ok(box)
             how = "OK"
         elif kind == "pass":
-            run.key(Keys.ESCAPE)
-            how = "Escape"
+            how = "Escape" if len(dismissed) % 2 == 0 else "Space"
+            run.key(Keys.ESCAPE if how == "Escape" else Keys.SPACE)
         else:
             run.key(Keys.ENTER)
             how = "Enter"
