@@ -13,6 +13,7 @@
 // a second frame centred over the owner, with a veil that keeps pointer
 // input off the owner and hands the focus to the box, described for screen
 // readers as an alert dialog with the box's text.
+// The display is the screen, or the page's viewport where that is larger.
 // Leaves out: resizing, minimising and maximising, the close button (a page
 // is closed with its tab), mouse capture and the wheel, text input and IMEs.
 // Depends on: emscripten 3.1 with -sASYNCIFY (EM_ASYNC_JS for the wait),
@@ -217,6 +218,13 @@ EM_JS(void, w32_web_wake, (), {
     } else {
         web.woken = true;
     }
+});
+
+// The screen in CSS pixels, or the page's viewport where that is larger (a
+// phone lays the page out wider than its screen and lets the player zoom).
+EM_JS(void, w32_web_display_size, (int* out), {
+    HEAP32[out >> 2] = Math.max(screen.width, window.innerWidth);
+    HEAP32[(out >> 2) + 1] = Math.max(screen.height, window.innerHeight);
 });
 
 EM_JS(void, w32_web_stop, (), {
@@ -535,6 +543,12 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     return result;
 }
 
+SIZE DisplaySize(HWND /*hwnd*/) {
+    int size[2] = {0, 0};
+    w32_web_display_size(size);
+    return SIZE{size[0], size[1]};  // canvas pixels are CSS pixels
+}
+
 }  // namespace
 
 const Backend& WebBackend() {
@@ -552,6 +566,7 @@ const Backend& WebBackend() {
         .waitForEvents = WaitForEvents,
         .tickCount = TickCount,
         .messageBox = ShowMessageBox,
+        .displaySize = DisplaySize,
     };
     return backend;
 }
