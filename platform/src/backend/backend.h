@@ -9,8 +9,11 @@
 //                                     SDL2's video subsystem and a streaming texture;
 //                                     mouse buttons, keys, close, resize, minimise;
 //                                     message boxes as a second window drawn by the
-//                                     layer's own GDI. Leaves out: maximise, mouse
-//                                     capture, IME and text input, multiple displays.
+//                                     layer's own GDI, owned and modal under X11
+//                                     window managers and without one; the picture
+//                                     kept on exposure; whole-factor desktop scales.
+//                                     Leaves out: maximise, mouse capture, IME and
+//                                     text input, fractional scales, multiple displays.
 //                                     Depends on SDL2 >= 2.0.16 (a real blocking wait).
 //   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
 //                                     and scripted message-box answers, every present
@@ -41,6 +44,9 @@ struct WindowParams {
     bool resizable = false;
     bool maximizable = false;
     HWND centreOn = nullptr;  // place the window over the middle of this one
+    // The owner: an owned window stays above it and out of the task bar; while
+    // the owner takes no input (a modal box is up) it is modal for the owner.
+    HWND owner = nullptr;
 };
 
 struct Backend {

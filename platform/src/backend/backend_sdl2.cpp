@@ -3,28 +3,37 @@
 //
 // Supports: title, resizing with the border, minimise and restore, the close
 // button (WM_CLOSE), mouse buttons and moves, keys with their virtual-key
-// codes and auto-repeat, message boxes as a second window centred on the
-// owner, no maximise button on X11 (through the Motif window-manager hints).
+// codes and auto-repeat; owned windows (message boxes) that name their owner
+// (WM_TRANSIENT_FOR), stay out of the task bar, open centred on the owner's
+// frame and stay above it, with or without a window manager; a modal box is a
+// modal dialog to the window manager (_NET_WM_STATE_MODAL), and a click on its
+// owner raises it and gives it the keys; the last presented picture shown again
+// whenever the window system asks for a redraw; desktops scaled by a whole
+// factor (GDK_SCALE, Xft.dpi of 192 or more) get each client pixel as a
+// scale x scale block, as Windows stretches a program that does not declare
+// DPI awareness; the cause of a failed start on standard error.
 // Leaves out: maximise, mouse capture and the wheel, text input and IMEs,
-// high-DPI scaling, several displays.
-// Depends on: SDL2 >= 2.0.16, whose SDL_WaitEventTimeout truly sleeps.
+// fractional scales, several displays. The maximise button goes through the
+// Motif hints: xfwm4 and metacity drop it; openbox keeps it for a window with
+// a sizing border (it reads only the Motif decorations), so there it works.
+// Depends on: SDL2 >= 2.0.16, whose SDL_WaitEventTimeout truly sleeps; X11
+// specifics in x11_desktop.cpp, through the libX11 that SDL loads.
 //
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.
 #include "backend/backend.h"
+#include "backend/x11_desktop.h"
 #include "core/layer_state.h"
 #include "core/program_instance.h"
 #include "core/utf8.h"
 #include "core/window_events.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <vector>
 
@@ -40,11 +49,76 @@ struct SdlWindow {
     std::vector<std::uint32_t> shown;  // what the texture holds
     bool hasShown = false;
     HWND owner = nullptr;
+    bool modal = false;   // the owner takes no input while this window is up
+    bool placed = false;  // centred on the owner once its frame was known
 };
 
 std::map<HWND, SdlWindow> g_windows;
 std::map<Uint32, HWND> g_byId;
 HWND g_keyboardFocus = nullptr;
+int g_scale = 0;  // screen pixels per client pixel; 0 until the first window
+
+// Window coordinates to client coordinates, rounding down also left of or
+// above the window.
+int ToClient(int screen) {
+    return screen >= 0 ? screen / g_scale : -((-screen + g_scale - 1) / g_scale);
+}
+
+// A modal window that hwnd owns and that is on the screen.
+SdlWindow* ModalBoxOf(HWND hwnd) {
+    for (auto& [handle, sdl] : g_windows) {
+        if (sdl.owner == hwnd && sdl.modal &&
+            (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_SHOWN) != 0) {
+            return &sdl;
+        }
+    }
+    return nullptr;
+}
+
+bool FrameKnown(SDL_Window* window, int& top, int& left, int& bottom, int& right) {
+    return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+           top + left + bottom + right > 0;
+}
+
+// Puts the window's outer frame over the middle of the owner's outer frame.
+// Until the window manager has told the window's frame, SDL moves the X window
+// as it is, which the window manager reads as the frame's corner; the owner's
+// frame then stands in for the window's.
+void CentreOnOwner(SDL_Window* window, SDL_Window* owner) {
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    int ot = 0, ol = 0, ob = 0, oright = 0;
+    FrameKnown(owner, ot, ol, ob, oright);
+    int t = 0, l = 0, b = 0, r = 0;
+    const bool known = FrameKnown(window, t, l, b, r);
+    if (!known) {
+        t = ot, l = ol, b = ob, r = oright;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const int centreX = ox - ol + (ol + ow + oright) / 2;
+    const int centreY = oy - ot + (ot + oh + ob) / 2;
+    const int frameX = centreX - (l + w + r) / 2;
+    const int frameY = centreY - (t + h + b) / 2;
+    SDL_SetWindowPosition(window, known ? frameX + l : frameX, known ? frameY + t : frameY);
+}
+
+// Once the window manager has framed an owned window, centre it again with
+// its own frame, which may differ from the owner's.
+void PlaceFramedWindows() {
+    for (auto& [handle, sdl] : g_windows) {
+        int t = 0, l = 0, b = 0, r = 0;
+        if (sdl.placed || !FrameKnown(sdl.window, t, l, b, r)) {
+            continue;
+        }
+        sdl.placed = true;
+        auto owner = g_windows.find(sdl.owner);
+        if (owner != g_windows.end()) {
+            CentreOnOwner(sdl.window, owner->second.window);
+        }
+    }
+}
 
 HWND WindowOf(Uint32 id) {
     auto found = g_byId.find(id);
@@ -54,67 +128,10 @@ HWND WindowOf(Uint32 id) {
 void ShowTexture(SdlWindow& sdl) {
     SDL_RenderClear(sdl.renderer);
     if (sdl.texture != nullptr) {
-        SDL_Rect area{0, 0, sdl.textureWidth, sdl.textureHeight};
+        SDL_Rect area{0, 0, sdl.textureWidth * g_scale, sdl.textureHeight * g_scale};
         SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &area);
     }
     SDL_RenderPresent(sdl.renderer);
-}
-
-// Asks an X11 window manager to leave out the maximise button. libX11 is
-// already loaded by SDL, so its functions are looked up rather than linked.
-void RemoveMaximizeButton(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return;
-    }
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) {
-        return;
-    }
-    using InternAtom = Atom (*)(Display*, const char*, Bool);
-    using ChangeProperty =
-        int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
-    auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
-    auto changeProperty = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
-    if (internAtom != nullptr && changeProperty != nullptr) {
-        // flags: functions and decorations given; functions: resize, move, minimise,
-        // close (no maximise); decorations: all.
-        long hints[5] = {1 | 2, 2 | 4 | 8 | 32, 1, 0, 0};
-        Atom motif = internAtom(info.info.x11.display, "_MOTIF_WM_HINTS", False);
-        changeProperty(info.info.x11.display, info.info.x11.window, motif, motif, 32,
-                       PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
-    }
-    dlclose(x11);
-#else
-    (void)window;
-#endif
-}
-
-// Xlib's default error handler ends the process. An X error reaches us only
-// as a late answer to a request about a window that the server has already
-// let go of (a box that has just closed, say): nothing worth dying for, so say
-// so on standard error and go on.
-void KeepRunningOnXErrors() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) {
-        return;
-    }
-    using ErrorHandler = int (*)(Display*, XErrorEvent*);
-    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
-    if (setErrorHandler != nullptr) {
-        setErrorHandler([](Display*, XErrorEvent* error) {
-            std::fprintf(stderr, "X error %d (request %d) on resource 0x%lx ignored\n",
-                         static_cast<int>(error->error_code), static_cast<int>(error->request_code),
-                         static_cast<unsigned long>(error->resourceid));
-            return 0;
-        });
-    }
-    dlclose(x11);
-#endif
 }
 
 bool Start() {
@@ -133,7 +150,14 @@ bool Start() {
     // it with an OpenGL texture, and loading the GL driver adds about a tenth
     // of a second to the start and some 80 MiB to the resident memory.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // With only an X display named, X11 is the one driver worth trying; the
+    // others would only add their complaints to a failure's output.
+    if (SDL_getenv("DISPLAY") != nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    }
+    x11::KeepRunningOnErrors();  // before SDL_Init, which keeps what it finds
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No display found: %s\n", SDL_GetError());
         return false;
     }
     // Without a display SDL falls back to its invisible drivers; a window
@@ -143,10 +167,11 @@ bool Start() {
     const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
                                                  std::strcmp(driver, "dummy") == 0);
     if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        std::fprintf(stderr, "No display found: only SDL's invisible %s video driver started\n",
+                     driver);
         SDL_Quit();
         return false;
     }
-    KeepRunningOnXErrors();
     return true;
 }
 
@@ -184,36 +209,55 @@ void Stop() {
 }
 
 bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
-    int x = params.x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : params.x;
-    int y = params.y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : params.y;
-    auto owner = g_windows.find(params.centreOn);
-    if (owner != g_windows.end()) {
-        int ox = 0, oy = 0, ow = 0, oh = 0;
-        SDL_GetWindowPosition(owner->second.window, &ox, &oy);
-        SDL_GetWindowSize(owner->second.window, &ow, &oh);
-        x = ox + (ow - params.clientWidth) / 2;
-        y = oy + (oh - params.clientHeight) / 2;
-    }
-    Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    SDL_Window* window =
-        SDL_CreateWindow(core::ToUtf8(params.title).c_str(), x, y, std::max(params.clientWidth, 1),
-                         std::max(params.clientHeight, 1), flags);
+    auto owner = g_windows.find(params.owner);
+    const bool owned = owner != g_windows.end();
+    // A window whose owner takes no input is the owner's modal box.
+    auto ownerState = core::LookUpWindow(params.owner);
+    const bool modal = owned && ownerState != nullptr && !ownerState->TakesInput();
+    Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (owned ? SDL_WINDOW_SKIP_TASKBAR : 0);
+    SDL_Window* window = SDL_CreateWindow(
+        core::ToUtf8(params.title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        std::max(params.clientWidth, 1), std::max(params.clientHeight, 1), flags);
     if (window == nullptr) {
+        std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
         return false;
+    }
+    if (g_scale == 0) {
+        g_scale = x11::DesktopScale(window);
+    }
+    if (g_scale != 1) {
+        SDL_SetWindowSize(window, std::max(params.clientWidth, 1) * g_scale,
+                          std::max(params.clientHeight, 1) * g_scale);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
+        std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
         return false;
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (!params.maximizable) {
-        RemoveMaximizeButton(window);
+        x11::RemoveMaximizeButton(window);
+    }
+    if (owned) {
+        SDL_SetWindowModalFor(window, owner->second.window);  // WM_TRANSIENT_FOR on X11
+        if (modal) {
+            x11::MarkModalDialog(window);
+        }
+    }
+    auto centreOn = g_windows.find(params.centreOn);
+    if (centreOn != g_windows.end()) {
+        CentreOnOwner(window, centreOn->second.window);
+    } else if (params.x != CW_USEDEFAULT && params.y != CW_USEDEFAULT) {
+        SDL_SetWindowPosition(window, params.x * g_scale, params.y * g_scale);
     }
     SdlWindow sdl;
     sdl.window = window;
     sdl.renderer = renderer;
-    sdl.owner = params.centreOn;
+    sdl.owner = owned ? params.owner : nullptr;
+    sdl.modal = modal;
+    sdl.placed = centreOn == g_windows.end();
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
     return true;
@@ -233,6 +277,7 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
     if ((flags & SDL_WINDOW_SHOWN) == 0) {
         SDL_ShowWindow(window);
     }
+
     if (minimized && (flags & SDL_WINDOW_MINIMIZED) == 0) {
         SDL_MinimizeWindow(window);
     } else if (!minimized && (flags & SDL_WINDOW_MINIMIZED) != 0) {
@@ -272,6 +317,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
             sdl.hasShown = false;
             return;
         }
+        SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);  // whole blocks, no blur
     }
     SDL_UpdateTexture(sdl.texture, nullptr, pixels.pixels.data(),
                       pixels.width * static_cast<int>(sizeof(std::uint32_t)));
@@ -310,7 +356,7 @@ void NoteCursor(Uint32 windowId, int x, int y) {
     }
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(found->second.window, &wx, &wy);
-    core::SetCursorPosition(wx + x, wy + y);
+    core::SetCursorPosition(ToClient(wx + x), ToClient(wy + y));
 }
 
 WPARAM VirtualKeyOf(SDL_Keycode key) {
@@ -384,16 +430,21 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             // Larger than the display allows: the window goes back to the largest size.
-            SIZE kept = core::ClientResized(hwnd, event.data1, event.data2);
+            const int width = event.data1 / g_scale;
+            const int height = event.data2 / g_scale;
+            SIZE kept = core::ClientResized(hwnd, width, height);
             auto found = g_windows.find(hwnd);
-            if (found != g_windows.end() && (kept.cx < event.data1 || kept.cy < event.data2)) {
-                SDL_SetWindowSize(found->second.window, std::max<int>(kept.cx, 1),
-                                  std::max<int>(kept.cy, 1));
+            if (found != g_windows.end() && (kept.cx < width || kept.cy < height)) {
+                SDL_SetWindowSize(found->second.window, std::max<int>(kept.cx, 1) * g_scale,
+                                  std::max<int>(kept.cy, 1) * g_scale);
             }
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             g_keyboardFocus = hwnd;
+            if (SdlWindow* box = ModalBoxOf(hwnd)) {
+                SDL_RaiseWindow(box->window);  // as Windows brings a disabled owner's box up
+            }
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             core::WindowMinimized(hwnd, true);
@@ -415,6 +466,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void PumpEvents() {
+    PlaceFramedWindows();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -439,16 +491,26 @@ void PumpEvents() {
                         break;
                 }
                 NoteCursor(event.button.windowID, event.button.x, event.button.y);
+                HWND target = WindowOf(event.button.windowID);
+                SdlWindow* box = ModalBoxOf(target);
+                if (box != nullptr && down) {
+                    // The owner is disabled: the click brings its box to the front
+                    // (without a window manager nobody else would) and the keys to it.
+                    SDL_RaiseWindow(box->window);
+                    SDL_SetWindowInputFocus(box->window);
+                }
                 if (message != 0) {
-                    core::QueueInput(WindowOf(event.button.windowID), message, MouseKeyState(),
-                                     core::MouseLParam(event.button.x, event.button.y));
+                    core::QueueInput(
+                        target, message, MouseKeyState(),
+                        core::MouseLParam(ToClient(event.button.x), ToClient(event.button.y)));
                 }
                 break;
             }
             case SDL_MOUSEMOTION:
                 NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
-                core::QueueMouseMove(WindowOf(event.motion.windowID), MouseKeyState(),
-                                     core::MouseLParam(event.motion.x, event.motion.y));
+                core::QueueMouseMove(
+                    WindowOf(event.motion.windowID), MouseKeyState(),
+                    core::MouseLParam(ToClient(event.motion.x), ToClient(event.motion.y)));
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -460,6 +522,10 @@ void PumpEvents() {
                 HWND target = WindowOf(event.key.windowID);
                 if (target == nullptr) {
                     target = g_keyboardFocus;  // SDL knows no focus window; keep the last one
+                }
+                // Keys for a disabled owner go to its box, the active window on Windows.
+                if (SdlWindow* box = ModalBoxOf(target)) {
+                    target = WindowOf(SDL_GetWindowID(box->window));
                 }
                 core::QueueInput(target, down ? WM_KEYDOWN : WM_KEYUP, key,
                                  core::KeyLParam(key, !down || event.key.repeat != 0, !down));

@@ -119,6 +119,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         params.resizable = (style & WS_THICKFRAME) != 0;
         params.maximizable = (style & WS_MAXIMIZEBOX) != 0;
         params.centreOn = parent;
+        params.owner = parent;
         HWND hwnd = window->hwnd;
         auto& state = State();
         // Known to the layer and the backend both, or to neither.

@@ -1,0 +1,176 @@
+#include "backend/x11_desktop.h"
+
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace w32layer::backend::x11 {
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// The few libX11 functions used here, looked up once. The library stays
+// loaded: SDL loads the very same one and keeps it until the process ends.
+struct Xlib {
+    using ErrorHandler = int (*)(Display*, XErrorEvent*);
+    ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                          int) = nullptr;
+    char* (*resourceManagerString)(Display*) = nullptr;
+    bool loaded = false;
+};
+
+const Xlib& Library() {
+    static const Xlib xlib = [] {
+        Xlib found;
+        void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return found;
+        }
+        found.setErrorHandler =
+            reinterpret_cast<decltype(found.setErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
+        found.internAtom =
+            reinterpret_cast<decltype(found.internAtom)>(dlsym(handle, "XInternAtom"));
+        found.changeProperty =
+            reinterpret_cast<decltype(found.changeProperty)>(dlsym(handle, "XChangeProperty"));
+        found.resourceManagerString = reinterpret_cast<decltype(found.resourceManagerString)>(
+            dlsym(handle, "XResourceManagerString"));
+        found.loaded = found.setErrorHandler != nullptr && found.internAtom != nullptr &&
+                       found.changeProperty != nullptr && found.resourceManagerString != nullptr;
+        return found;
+    }();
+    return xlib;
+}
+
+struct X11Window {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+bool Find(SDL_Window* window, X11Window& out) {
+    if (!Library().loaded) {
+        return false;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    out.display = info.info.x11.display;
+    out.window = info.info.x11.window;
+    return true;
+}
+
+void SetAtoms(const X11Window& x, const char* property, const char* const* values, int count,
+              int mode) {
+    const Xlib& xlib = Library();
+    Atom atoms[4] = {};
+    for (int i = 0; i < count && i < 4; ++i) {
+        atoms[i] = xlib.internAtom(x.display, values[i], False);
+    }
+    xlib.changeProperty(x.display, x.window, xlib.internAtom(x.display, property, False), XA_ATOM,
+                        32, mode, reinterpret_cast<const unsigned char*>(atoms), count);
+}
+
+#endif
+
+// "Xft.dpi:\t192" in the resource database, as desktops write it.
+int DpiFromResources(const char* resources) {
+    if (resources == nullptr) {
+        return 0;
+    }
+    const std::string text = resources;
+    const std::string key = "Xft.dpi:";
+    std::size_t at = 0;
+    while ((at = text.find(key, at)) != std::string::npos) {
+        if (at == 0 || text[at - 1] == '\n') {
+            return std::atoi(text.c_str() + at + key.size());
+        }
+        at += key.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void KeepRunningOnErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const Xlib& xlib = Library();
+    if (!xlib.loaded) {
+        return;
+    }
+    // An X error reaches us only as a late answer to a request about a window
+    // the server has already let go of (a box that has just closed, say):
+    // nothing worth dying for, so say so on standard error and go on.
+    xlib.setErrorHandler([](Display*, XErrorEvent* error) {
+        std::fprintf(stderr, "X error %d (request %d) on resource 0x%lx ignored\n",
+                     static_cast<int>(error->error_code), static_cast<int>(error->request_code),
+                     static_cast<unsigned long>(error->resourceid));
+        return 0;
+    });
+#endif
+}
+
+void RemoveMaximizeButton(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!Find(window, x)) {
+        return;
+    }
+    const Xlib& xlib = Library();
+    // flags: functions and decorations given; functions: resize, move, minimise,
+    // close (no maximise); decorations: border, resize handle, title, menu,
+    // minimise (no maximise).
+    long hints[5] = {1 | 2, 2 | 4 | 8 | 32, 2 | 4 | 8 | 16 | 32, 0, 0};
+    Atom motif = xlib.internAtom(x.display, "_MOTIF_WM_HINTS", False);
+    xlib.changeProperty(x.display, x.window, motif, motif, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(hints), 5);
+#else
+    (void)window;
+#endif
+}
+
+void MarkModalDialog(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    X11Window x;
+    if (!Find(window, x)) {
+        return;
+    }
+    // SDL has written its own type (normal) and state (skip the task bar and
+    // the pager); a window that is not yet mapped may have both set directly.
+    const char* type[] = {"_NET_WM_WINDOW_TYPE_DIALOG"};
+    SetAtoms(x, "_NET_WM_WINDOW_TYPE", type, 1, PropModeReplace);
+    const char* state[] = {"_NET_WM_STATE_MODAL"};
+    SetAtoms(x, "_NET_WM_STATE", state, 1, PropModeAppend);
+#else
+    (void)window;
+#endif
+}
+
+int DesktopScale(SDL_Window* window) {
+    int scale = 1;
+    if (const char* gdk = SDL_getenv("GDK_SCALE")) {
+        scale = std::atoi(gdk);
+    } else {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        X11Window x;
+        if (Find(window, x)) {
+            scale = DpiFromResources(Library().resourceManagerString(x.display)) / 96;
+        }
+#else
+        (void)window;
+#endif
+    }
+    // Whole steps only: a fractional stretch would blur the pixels.
+    return scale >= 2 && scale <= 8 ? scale : 1;
+}
+
+}  // namespace w32layer::backend::x11
