@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace w32layer::backend {
@@ -134,6 +135,17 @@ void ShowTexture(SdlWindow& sdl) {
     SDL_RenderPresent(sdl.renderer);
 }
 
+// Which display the environment names, for the reason of a failed start.
+std::string NamedDisplays() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = SDL_getenv(variable)) {
+            named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+        }
+    }
+    return named.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : named;
+}
+
 bool Start() {
     // Leave Ctrl+C to the default handler, and let the first click into an
     // inactive window count as a click, as on Windows.
@@ -157,7 +169,8 @@ bool Start() {
     }
     x11::KeepRunningOnErrors();  // before SDL_Init, which keeps what it finds
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "No display found: %s\n", SDL_GetError());
+        std::fprintf(stderr, "No display found (%s): %s\n", NamedDisplays().c_str(),
+                     SDL_GetError());
         return false;
     }
     // Without a display SDL falls back to its invisible drivers; a window
@@ -167,8 +180,8 @@ bool Start() {
     const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
                                                  std::strcmp(driver, "dummy") == 0);
     if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        std::fprintf(stderr, "No display found: only SDL's invisible %s video driver started\n",
-                     driver);
+        std::fprintf(stderr, "No display found (%s): SDL started only its invisible %s driver\n",
+                     NamedDisplays().c_str(), driver);
         SDL_Quit();
         return false;
     }
