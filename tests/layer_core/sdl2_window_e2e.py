@@ -4,16 +4,17 @@
 Checks that the window shows exactly the pixels the headless backend gives,
 that a click reaches the program, that a message box opens as a second window
 which takes the keyboard while its owner takes no clicks, and that Escape ends
-the program with exit code 0.
+the program with exit code 0. Then a program whose last X request fails only
+after WinMain has returned must still end with WinMain's exit code.
 
-usage: sdl2_window_e2e.py <sample program> <work directory>
+usage: sdl2_window_e2e.py <sample program> <work directory> <late X error program>
 """
 import os
 import subprocess
 import sys
 import time
 
-SAMPLE, WORK = sys.argv[1], sys.argv[2]
+SAMPLE, WORK, LATE_ERROR = sys.argv[1], sys.argv[2], sys.argv[3]
 DEADLINE = 20.0  # seconds to wait for anything the window system must do
 
 
@@ -137,6 +138,16 @@ def main():
         if code != 0:
             fail("exit code %d" % code)
         print("Escape closed the window; exit code 0")
+
+        # SDL puts back the X error handler it found at its start when it
+        # quits; the layer's forgiving one must be that handler.
+        late = subprocess.run([LATE_ERROR], env=env, capture_output=True, text=True,
+                              timeout=DEADLINE)
+        sys.stderr.write(late.stderr)
+        if late.returncode != 7 or "X error 3 (request 25)" not in late.stderr:
+            fail("a BadWindow answer to the last X request ended the program with "
+                 "exit code %d, want WinMain's 7 and the error reported" % late.returncode)
+        print("a late BadWindow was reported and the exit code stayed WinMain's")
     finally:
         if program is not None:
             program.kill()
