@@ -467,9 +467,15 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             core::WindowMinimized(hwnd, false);
             [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED: {
+            // What was presented last is the picture, as on a composited desktop.
             auto found = g_windows.find(hwnd);
             if (found != g_windows.end() && found->second.hasShown) {
                 ShowTexture(found->second);
+            }
+            // An owner that comes up over its box (raised by someone else; without
+            // a window manager nobody keeps the order) puts the box back on top.
+            if (SdlWindow* box = ModalBoxOf(hwnd)) {
+                SDL_RaiseWindow(box->window);
             }
             break;
         }
