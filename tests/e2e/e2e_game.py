@@ -4,6 +4,12 @@
   e2e_game.py first-moves --target linux|windows ...  opening, a few moves, Escape, close
   e2e_game.py whole-game --target ... --game first|pass  complete games with their boxes
   e2e_game.py parity ...                                 both builds, pixel by pixel
+
+--window-manager openbox|xfwm4|metacity runs the display with that window
+manager; without it there is none. On the Linux build every message box is
+checked as a player meets it: owned by the game window, a modal dialog, above
+the game window after a click on it and after the game window is raised, and,
+moved aside, over a game window that shows the position the box announces.
 """
 
 import argparse
@@ -16,8 +22,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_reader  # noqa: E402
 import expected  # noqa: E402
 import images  # noqa: E402
-from game_driver import CLIENT_SIZE, COMMON_CLIENT, Game, ensure_wine_prefix  # noqa: E402
-from x_session import E2eFailure, Processes, XSession  # noqa: E402
+from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, Game,  # noqa: E402
+                         ensure_wine_prefix)
+from x_session import WINDOW_MANAGERS, E2eFailure, Processes, XSession, wait_for  # noqa: E402
 
 BEFORE_FIRST_FRAME = "/".join(["?" * 8] * 8)
 
@@ -50,13 +57,14 @@ class Run:
             took = ensure_wine_prefix(prefix, os.environ)
             if took:
                 log(f"created the Wine prefix {prefix} in {took:.1f} s")
-        session = XSession(self.processes)
+        session = XSession(self.processes, window_manager=self.args.window_manager)
         game = Game(session, target, self.exe(target), self.reader, self.args.close_helper,
                     prefix=prefix, shots_dir=self.shots)
         began = time.monotonic()
         game.start()
         log(f"{target}: window {game.window} at {game.origin}, client {game.size[0]} x "
-            f"{game.size[1]}, up after {time.monotonic() - began:.1f} s on {session.display}")
+            f"{game.size[1]}, up after {time.monotonic() - began:.1f} s on {session.display}"
+            f"{' under ' + session.window_manager if session.window_manager else ''}")
         if tuple(game.size) != CLIENT_SIZE[target]:
             raise E2eFailure(f"{target}: client area {game.size}, want {CLIENT_SIZE[target]} "
                              f"for an outer 800 x 480 window")
@@ -77,7 +85,8 @@ class Run:
         if step.reply:
             shown.append(step.reply)
         for number, board in enumerate(step.passes):
-            self.answer_box(game, "the pass notice", step.square)
+            announced = step.passes[number - 1] if number else step.reply
+            self.answer_box(game, "the pass notice", step.square, announced)
             shown.append(board)
             boxes += 1
             # When another box follows at once, the frame that raises it is not
@@ -86,21 +95,99 @@ class Run:
                 game.wait_board(board, shown, f"the computer's extra move after the pass "
                                 f"notice that followed {step.square}")
         if step.result:
-            box = self.answer_box(game, f"the result box ({step.result})", step.square)
+            box = self.answer_box(game, f"the result box ({step.result})", step.square,
+                                  step.final)
             game.wait_board(step.opening, shown + [step.final],
                             f"the new game after {step.result}")
             self.result_box_sizes.append(box[2:])
             boxes += 1
         return boxes
 
-    def answer_box(self, game, what, square):
+    def answer_box(self, game, what, square, announced):
         box = game.wait_box(f"{what} after the click on {square}")
+        if game.target == "linux":
+            check_box(game, box, f"{what} after {square}", announced)
         geometry = game.dismiss_box(box)
         log(f"  {game.target}: {what} after {square}: box {geometry[2]} x {geometry[3]}, "
             f"closed with Enter")
         if "pass" in what:
             self.pass_box_sizes.append(geometry[2:])
         return geometry
+
+
+BOX_STRIP = (240, 240, 240)  # the box's button strip along its bottom
+
+
+def frame_of(session, window):
+    """The window's outer frame (x, y, width, height): the client area and the
+    frame the window manager says it drew around it."""
+    x, y, width, height = session.window_geometry(window)
+    extents = [int(v) for v in session.property(window, "_NET_FRAME_EXTENTS")] or [0, 0, 0, 0]
+    left, right, top, bottom = extents
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def check_box(game, box, what, announced):
+    """The message box as the window system and a player see it."""
+    session = game.session
+    owner = session.property(box, "WM_TRANSIENT_FOR")
+    if [int(v, 16) for v in owner] != [game.window]:
+        raise E2eFailure(f"{what}: the box names {owner or 'no window'} as its owner "
+                         f"(WM_TRANSIENT_FOR), want the game window {hex(game.window)}")
+    kinds = session.property(box, "_NET_WM_WINDOW_TYPE")
+    states = session.property(box, "_NET_WM_STATE")
+    if "_NET_WM_WINDOW_TYPE_DIALOG" not in kinds or "_NET_WM_STATE_MODAL" not in states or \
+            "_NET_WM_STATE_SKIP_TASKBAR" not in states:
+        raise E2eFailure(f"{what}: the box is of type {kinds} in state {states}, want a "
+                         f"modal dialog left out of the task bar")
+
+    def centred():
+        bx, by, bw, bh = frame_of(session, box)
+        gx, gy, gw, gh = frame_of(session, game.window)
+        return abs((2 * bx + bw) - (2 * gx + gw)) <= 2 and abs((2 * by + bh) - (2 * gy + gh)) <= 2
+
+    wait_for(f"{what}: the box's frame centred on the game window's frame", centred, 10)
+
+    def box_on_top():
+        order = session.stacking()
+        if box not in order or game.window not in order:
+            return False
+        if order.index(box) < order.index(game.window):
+            return False
+        x, y, _, height = session.window_geometry(box)
+        return session.screenshot().pixel(x + 4, y + height - 4) == BOX_STRIP
+
+    # A click on the game window beside the board: taken by nobody, and the box stays up.
+    game.click_client(5, 5)
+    wait_for(f"{what}: the box above the game window after a click on the game window",
+             box_on_top, STEP_TIMEOUT)
+    session.raise_window(game.window)
+    wait_for(f"{what}: the box above the game window after the game window was raised",
+             box_on_top, STEP_TIMEOUT)
+
+    # Moved below the game window (window managers keep it on the screen), the
+    # box uncovers the position it announces.
+    below = game.origin[1] + CLIENT_SIZE["linux"][1] + 40
+    session.move_window(box, game.origin[0], below)
+    wait_for(f"{what}: the box moved below the game window",
+             lambda: session.window_geometry(box)[1] >= below - 2, STEP_TIMEOUT)
+    seen = []
+
+    def shows_announced():
+        board = game.reader.board(game.client_image())
+        if not seen or seen[-1] != board:
+            seen.append(board)
+        return board == announced
+
+    try:
+        wait_for(f"{what}: the game window under the box to show the announced position",
+                 shows_announced, STEP_TIMEOUT)
+    except E2eFailure as failure:
+        game.save(game.client_image(), "under-box")
+        raise E2eFailure(f"{failure}\n  want {announced}\n  seen " +
+                         "\n       ".join(seen)) from None
+    log(f"  {what}: owned by the game window, a modal dialog, centred, above the game "
+        f"window after a click and a raise; moved aside it shows {announced}")
 
 
 def check_score(image, target, counts=None):
@@ -295,6 +382,7 @@ def main():
     parser.add_argument("command", choices=["first-moves", "whole-game", "parity"])
     parser.add_argument("--target", choices=["linux", "windows"], default="linux")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
+    parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS))
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--windows-exe", required=True)
     parser.add_argument("--expected", required=True, help="the e2e_expected program")

@@ -72,8 +72,9 @@ class Game:
 
     def start(self):
         argv = [self.exe] if self.target == "linux" else ["wine", self.exe]
-        self.process = self.session.processes.start(
-            argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # The game's standard error goes into the run's log as it comes.
+        self.process = self.session.processes.start(argv, env=self.env,
+                                                    stdout=subprocess.DEVNULL)
         if self.target == "windows":
             self.session.processes.add_cleanup(self._stop_wineserver)
 
@@ -95,9 +96,8 @@ class Game:
 
     def _check_running(self):
         if self.process.poll() is not None:
-            error = self.process.stderr.read().decode(errors="replace").strip()
             raise E2eFailure(f"the game ended with code {self.process.returncode} "
-                             f"while it should run{': ' + error if error else ''}")
+                             f"while it should run (its standard error is in the log above)")
 
     def close(self, helper_timeout=30):
         """Asks the window to close as a window manager would; returns the exit code."""
@@ -184,14 +184,8 @@ class Game:
     def dismiss_box(self, box):
         """Enter on the box, which takes the keyboard focus; waits until it is gone."""
         geometry = self.session.window_geometry(box)
-        for attempt in range(3):
-            self.session.focus(box)
-            self.session.key("Return")
-            try:
-                wait_for("the message box to close after Enter",
-                         lambda: box not in self.boxes(), 5)
-                return geometry
-            except E2eFailure:
-                if attempt == 2:
-                    raise
+        self.session.focus(box, sync=True)
+        self.session.key("Return")
+        wait_for("the message box to close after Enter", lambda: box not in self.boxes(),
+                 STEP_TIMEOUT)
         return geometry

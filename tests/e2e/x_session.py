@@ -1,4 +1,6 @@
-"""A private X display (Xvfb) with screenshots, pointer and keyboard input.
+"""A private X display (Xvfb), optionally with a window manager, with
+screenshots, pointer and keyboard input and the window system's view of the
+windows (properties, stacking).
 
 Every process started here is remembered by its id and stopped at exit.
 """
@@ -77,10 +79,20 @@ class Processes:
             self.stop(child)
 
 
+# How each window manager is started on a bare server. xfwm4 reads its settings
+# through xfconf, which needs a session bus; its compositor stays off so the
+# screenshots show the windows' own pixels.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
+    "metacity": ["metacity", "--sm-disable"],
+}
+
+
 class XSession:
     """One fresh Xvfb server and the tools that work on it."""
 
-    def __init__(self, processes, width=1280, height=1024):
+    def __init__(self, processes, width=1280, height=1024, window_manager=None):
         self.processes = processes
         read_end, write_end = os.pipe()
         self.server = processes.start(
@@ -102,6 +114,43 @@ class XSession:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.window_manager = window_manager
+        if window_manager:
+            self._start_window_manager(window_manager)
+
+    def _start_window_manager(self, name):
+        manager = self.processes.start(WINDOW_MANAGERS[name], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def managing():
+            if manager.poll() is not None:
+                raise E2eFailure(f"{name} ended (code {manager.returncode}) before it managed "
+                                 f"the screen")
+            # A window manager announces itself on the root window (EWMH).
+            return "window id #" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                             check=False)
+
+        wait_for(f"{name} to manage the screen", managing, 30)
+
+    def property(self, window, name):
+        """The values of a window property as xprop prints them, or [] when unset."""
+        where = ["-root"] if window == "root" else ["-id", str(window)]
+        out = self.run(["xprop", *where, name], check=False)
+        _, sep, values = out.partition("=")
+        if not sep:
+            _, sep, values = out.partition("#")
+        return [v.strip() for v in values.split(",") if v.strip()] if sep else []
+
+    def stacking(self):
+        """Top-level client windows from bottom to top: the window manager's
+        list when there is one, else the root's children in X's own order."""
+        if self.window_manager:
+            ids = self.property("root", "_NET_CLIENT_LIST_STACKING")
+            return [int(v, 16) for v in ids]
+        out = self.run(["xwininfo", "-root", "-children"])
+        ids = [int(line.split()[0], 16) for line in out.splitlines()
+               if line.strip().startswith("0x")]
+        return list(reversed(ids))  # xwininfo lists the top-most first
 
     def run(self, argv, check=True):
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
@@ -137,11 +186,24 @@ class XSession:
         return images.parse_ppm(result.stdout)
 
     def click(self, x, y):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        # mousemove --sync waits for the pointer to move, which it never does
+        # when it is already there.
+        here = self.run(["xdotool", "getmouselocation", "--shell"])
+        fields = dict(line.split("=", 1) for line in here.split())
+        if (int(fields["X"]), int(fields["Y"])) != (x, y):
+            self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
         self.run(["xdotool", "click", "1"])
 
-    def focus(self, window):
-        self.run(["xdotool", "windowfocus", str(window)], check=False)
+    def focus(self, window, sync=False):
+        """Gives the window the keyboard; with sync, returns once X says it has it."""
+        self.run(["xdotool", "windowfocus", *(["--sync"] if sync else []), str(window)],
+                 check=False)
+
+    def raise_window(self, window):
+        self.run(["xdotool", "windowraise", str(window)])
+
+    def move_window(self, window, x, y):
+        self.run(["xdotool", "windowmove", str(window), str(x), str(y)])
 
     def key(self, name):
         self.run(["xdotool", "key", name])

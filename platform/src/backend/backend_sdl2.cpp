@@ -485,7 +485,6 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void PumpEvents() {
-    PlaceFramedWindows();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -554,8 +553,9 @@ void PumpEvents() {
                 break;
         }
     }
+    // The frame of a new box arrives as a property change among these events.
+    PlaceFramedWindows();
 }
-
 void NoMessage() {}
 
 void WaitForEvents(DWORD ms) {
