@@ -10,10 +10,16 @@ manager; without it there is none. On the Linux build every message box is
 checked as a player meets it: owned by the game window, a modal dialog, above
 the game window after a click on it and after the game window is raised, and,
 moved aside, over a game window that shows the position the box announces.
+
+--desktop-scale GDK_SCALE=N or Xft.dpi=D sets up a desktop scaled by a whole
+factor (the variable for the game, or the X resource database): the window
+must show every client pixel as a block of that many screen pixels and take
+clicks in those blocks.
 """
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 
@@ -57,17 +63,29 @@ class Run:
             took = ensure_wine_prefix(prefix, os.environ)
             if took:
                 log(f"created the Wine prefix {prefix} in {took:.1f} s")
-        session = XSession(self.processes, window_manager=self.args.window_manager)
+        scale, setting = 1, self.args.desktop_scale
+        size = {}
+        if setting:
+            name, _, value = setting.partition("=")
+            scale = int(value) if name == "GDK_SCALE" else int(value) // 96
+            size = {"width": 2000, "height": 1200}  # room for the stretched window
+        session = XSession(self.processes, window_manager=self.args.window_manager, **size)
+        if setting and name == "Xft.dpi":
+            subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {value}\n", text=True,
+                           env=session.env, check=True, timeout=30)
         game = Game(session, target, self.exe(target), self.reader, self.args.close_helper,
-                    prefix=prefix, shots_dir=self.shots)
+                    prefix=prefix, shots_dir=self.shots, scale=scale)
+        if setting and name == "GDK_SCALE":
+            game.env["GDK_SCALE"] = value
         began = time.monotonic()
         game.start()
         log(f"{target}: window {game.window} at {game.origin}, client {game.size[0]} x "
             f"{game.size[1]}, up after {time.monotonic() - began:.1f} s on {session.display}"
             f"{' under ' + session.window_manager if session.window_manager else ''}")
-        if tuple(game.size) != CLIENT_SIZE[target]:
-            raise E2eFailure(f"{target}: client area {game.size}, want {CLIENT_SIZE[target]} "
-                             f"for an outer 800 x 480 window")
+        want = tuple(v * scale for v in CLIENT_SIZE[target])
+        if tuple(game.size) != want:
+            raise E2eFailure(f"{target}: client area {game.size} on the screen, want {want} "
+                             f"for an outer 800 x 480 window at scale {scale}")
         return game
 
     def wait_opening(self, game):
@@ -383,6 +401,7 @@ def main():
     parser.add_argument("--target", choices=["linux", "windows"], default="linux")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS))
+    parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D")
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--windows-exe", required=True)
     parser.add_argument("--expected", required=True, help="the e2e_expected program")

@@ -49,7 +49,8 @@ def ensure_wine_prefix(prefix, env):
 
 
 class Game:
-    def __init__(self, session, target, exe, reader, close_helper, prefix=None, shots_dir=None):
+    def __init__(self, session, target, exe, reader, close_helper, prefix=None, shots_dir=None,
+                 scale=1):
         if not os.path.isfile(exe):
             raise E2eFailure(f"the {target} game {exe} does not exist; build it first "
                              f"({'cmake --build --preset windows' if target == 'windows' else 'cmake --build'})")
@@ -63,6 +64,7 @@ class Game:
         self.process = None
         self.window = None
         self.origin = None
+        self.scale = scale  # screen pixels per client pixel on a scaled desktop
         self.size = None
         self.env = dict(session.env)
         if target == "windows":
@@ -115,7 +117,13 @@ class Game:
         screen = screen or self.session.screenshot()
         x, y = self.origin
         width, height = COMMON_CLIENT
-        return screen.crop(x, y, width, height)
+        shown = screen.crop(x, y, width * self.scale, height * self.scale)
+        try:
+            return shown.unscale(self.scale)
+        except ValueError as error:
+            self.save(shown, "not-blocks")
+            raise E2eFailure(f"the window does not show its picture as {self.scale} x "
+                             f"{self.scale} blocks: {error}") from None
 
     def save(self, image, name):
         if self.shots_dir:
@@ -163,7 +171,9 @@ class Game:
     # Input ----------------------------------------------------------------
 
     def click_client(self, x, y):
-        self.session.click(self.origin[0] + x, self.origin[1] + y)
+        """A click on client pixel (x, y): on a scaled desktop, inside its block."""
+        s = self.scale
+        self.session.click(self.origin[0] + x * s + s // 2, self.origin[1] + y * s + s // 2)
 
     def click_square(self, row, column):
         x0, y0 = board_reader.square_origin(row, column)

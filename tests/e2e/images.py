@@ -31,6 +31,27 @@ class Image:
         rows = [self.row(y + r, x, x + width) for r in range(height)]
         return Image(width, height, b"".join(rows))
 
+    def unscale(self, scale):
+        """The picture that, with each pixel shown as a scale x scale block, gives
+        this one. Raises ValueError at the first block that is not one colour."""
+        if scale == 1:
+            return self
+        if self.width % scale or self.height % scale:
+            raise ValueError(f"{self.width}x{self.height} is no whole multiple of {scale}")
+        rows = []
+        for y in range(0, self.height, scale):
+            row = self.row(y)
+            for extra in range(1, scale):
+                if self.row(y + extra) != row:
+                    raise ValueError(f"rows {y} and {y + extra} differ, so they are no block")
+            pixels = [row[x:x + 3] for x in range(0, len(row), 3)]
+            kept = pixels[::scale]
+            for offset in range(1, scale):
+                if pixels[offset::scale] != kept:
+                    raise ValueError(f"row {y}: pixels {offset} apart within a block differ")
+            rows.append(b"".join(kept))
+        return Image(self.width // scale, self.height // scale, b"".join(rows))
+
     def write_png(self, path):
         raw = b"".join(b"\x00" + self.row(y) for y in range(self.height))
 

@@ -96,8 +96,10 @@ class XSession:
         self.processes = processes
         read_end, write_end = os.pipe()
         self.server = processes.start(
+            # -noreset: without it the server forgets the root window's properties
+            # (the resource database, say) whenever its last client leaves.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

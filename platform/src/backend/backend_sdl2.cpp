@@ -242,6 +242,8 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     if (g_scale != 1) {
         SDL_SetWindowSize(window, std::max(params.clientWidth, 1) * g_scale,
                           std::max(params.clientHeight, 1) * g_scale);
+        // SDL centred the window at its first size; centre the stretched one.
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
