@@ -24,6 +24,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
     valgrind file dpkg-dev desktop-file-utils unzip
     zlib1g-dev lintian appstream gzip librsvg2-bin
+    openbox xfwm4 metacity dbus-daemon x11-xserver-utils
 )
 
 case "$profile" in

@@ -290,6 +290,23 @@ def first_moves(run, target):
     log(f"{target}: closing the window ended the game with exit code 0")
 
 
+# Window managers that take the maximise button away when the Motif hints ask;
+# openbox offers maximise for every window with a sizing border.
+DROPS_MAXIMISE = {"xfwm4", "metacity"}
+
+
+def check_maximise(game):
+    manager = game.session.window_manager
+    actions = game.session.property(game.window, "_NET_WM_ALLOWED_ACTIONS")
+    if not actions:
+        raise E2eFailure(f"{manager} lists no allowed actions for the game window")
+    offered = [a for a in actions if "MAXIMIZE" in a]
+    if manager in DROPS_MAXIMISE and offered:
+        raise E2eFailure(f"{manager} offers {offered} for the game window, which asks for "
+                         f"no maximise button")
+    log(f"{game.target}: {manager} {'offers' if offered else 'does not offer'} maximise")
+
+
 def whole_game(run, target, which):
     if which == "first":
         steps = expected.first_marked_game(run.args.expected)
@@ -301,6 +318,8 @@ def whole_game(run, target, which):
     log(f"{target}: {len(steps)} clicks, {passes} pass notices, result "
         f"{steps[-1].result}")
     game = run.start_game(target)
+    if game.session.window_manager and target == "linux":
+        check_maximise(game)
     run.wait_opening(game)
     before = run.opening
     boxes = 0

@@ -14,8 +14,9 @@
 // DPI awareness; the cause of a failed start on standard error.
 // Leaves out: maximise, mouse capture and the wheel, text input and IMEs,
 // fractional scales, several displays. The maximise button goes through the
-// Motif hints: xfwm4 and metacity drop it; openbox keeps it for a window with
-// a sizing border (it reads only the Motif decorations), so there it works.
+// Motif hints: xfwm4 and metacity drop it; openbox offers maximise for every
+// window with a sizing border whatever the Motif functions, decorations or
+// size hints say, so there the button stays and works.
 // Depends on: SDL2 >= 2.0.16, whose SDL_WaitEventTimeout truly sleeps; X11
 // specifics in x11_desktop.cpp, through the libX11 that SDL loads.
 //
