@@ -58,7 +58,8 @@ struct SdlWindow {
 std::map<HWND, SdlWindow> g_windows;
 std::map<Uint32, HWND> g_byId;
 HWND g_keyboardFocus = nullptr;
-int g_scale = 0;  // screen pixels per client pixel; 0 until the first window
+int g_scale = 1;  // screen pixels per client pixel, read with the first window
+bool g_scaleRead = false;
 
 // Window coordinates to client coordinates, rounding down also left of or
 // above the window.
@@ -219,6 +220,8 @@ void Stop() {
     while (!g_windows.empty()) {
         DestroyWindowFor(g_windows.begin()->first);
     }
+    g_scale = 1;
+    g_scaleRead = false;
     SDL_Quit();
 }
 
@@ -237,7 +240,8 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
         std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
         return false;
     }
-    if (g_scale == 0) {
+    if (!g_scaleRead) {
+        g_scaleRead = true;
         g_scale = x11::DesktopScale(window);
     }
     if (g_scale != 1) {
@@ -293,7 +297,6 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
     if ((flags & SDL_WINDOW_SHOWN) == 0) {
         SDL_ShowWindow(window);
     }
-
     if (minimized && (flags & SDL_WINDOW_MINIMIZED) == 0) {
         SDL_MinimizeWindow(window);
     } else if (!minimized && (flags & SDL_WINDOW_MINIMIZED) != 0) {
