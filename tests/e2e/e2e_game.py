@@ -192,18 +192,21 @@ def check_box(game, box, what, announced):
     seen = []
 
     def shows_announced():
-        board = game.reader.board(game.client_image())
+        image = game.client_image()
+        board = game.reader.board(image)
         if not seen or seen[-1] != board:
             seen.append(board)
-        return board == announced
+        return image if board == announced else None
 
     try:
-        wait_for(f"{what}: the game window under the box to show the announced position",
-                 shows_announced, STEP_TIMEOUT)
+        image = wait_for(f"{what}: the game window under the box to show the announced "
+                         f"position", shows_announced, STEP_TIMEOUT)
     except E2eFailure as failure:
         game.save(game.client_image(), "under-box")
         raise E2eFailure(f"{failure}\n  want {announced}\n  seen " +
                          "\n       ".join(seen)) from None
+    # Beside the board too the uncovered window shows its picture, not a patch.
+    check_background(image, f"{game.target}, {what}, under the box moved aside")
     log(f"  {what}: owned by the game window, a modal dialog, centred, above the game "
         f"window after a click and a raise; moved aside it shows {announced}")
 
