@@ -586,7 +586,8 @@ SIZE DisplaySize(HWND hwnd) {
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
         return SIZE{0, 0};  // unknown: the core's default
     }
-    return SIZE{bounds.w, bounds.h};
+    // On a scaled desktop the program sees the display in its own, larger pixels.
+    return SIZE{bounds.w / g_scale, bounds.h / g_scale};
 }
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
