@@ -18,12 +18,12 @@
 // window with a sizing border whatever the Motif functions, decorations or
 // size hints say, so there the button stays and works.
 // Depends on: SDL2 >= 2.0.16, whose SDL_WaitEventTimeout truly sleeps; X11
-// specifics in x11_desktop.cpp, through the libX11 that SDL loads.
+// specifics in x11_desktop_sdl2.cpp, through the libX11 that SDL loads.
 //
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.
 #include "backend/backend.h"
-#include "backend/x11_desktop.h"
+#include "backend/x11_desktop_sdl2.h"
 #include "core/layer_state.h"
 #include "core/program_instance.h"
 #include "core/utf8.h"

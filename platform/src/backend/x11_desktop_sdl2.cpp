@@ -1,4 +1,4 @@
-#include "backend/x11_desktop.h"
+#include "backend/x11_desktop_sdl2.h"
 
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
