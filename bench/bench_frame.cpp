@@ -1,8 +1,18 @@
 // Cost of one frame: RenderFrame drawing a mid-game board (discs of both
 // sides, the human's marks, grid and score) with the layer's software GDI and
 // presenting it to a window of the headless backend.
+//
+// BM_RenderFrame repeats one frame back to back, so everything it touches
+// stays in the caches. The game draws a frame every 100 ms with other work in
+// between, so its frames start with cold caches: the ColdCache benchmarks
+// push the caches out before every frame (outside the timing), once for a
+// frame that shows what the last one showed (the idle game) and once for a
+// frame that differs from the last (a move).
 #include <benchmark/benchmark.h>
 #include <win32_layer/headless.h>
+
+#include <cstddef>
+#include <vector>
 
 #include "app/game_window.h"
 #include "self_play_positions.h"
@@ -11,33 +21,96 @@ namespace {
 
 namespace hl = w32layer::headless;
 
-// The game window as WinMain makes it, with a board from self-play on which
-// the human is to move, so the turn checks have nothing to show.
-GameWindow& MidGameWindow() {
+// Mid-game boards on which the human is to move, so the turn checks have nothing to show.
+const std::vector<Board>& HumanToMove() {
+    static const std::vector<Board> boards = [] {
+        std::vector<Board> found;
+        for (Board board : MakeSelfPlayPositions(8).markingDue) {
+            board.MarkHumanMoves();
+            if (!board.humanMustPass && !board.gameOver) {
+                found.push_back(board);
+            }
+        }
+        return found;
+    }();
+    return boards;
+}
+
+// The game window as WinMain makes it, showing the last of those boards.
+GameWindow* MidGameWindow() {
     static GameWindow* game = [] {
         hl::Reset();
         GameWindow* created = (new GameWindow{})->Create(hl::Instance());
-        Board board = MakeSelfPlayPositions(4).markingDue.back();
-        board.MarkHumanMoves();
-        *created->board = board;
+        if (!HumanToMove().empty()) {
+            *created->board = HumanToMove().back();
+        }
         g_game = created;
         return created;
     }();
-    return *game;
+    return game->hwnd != nullptr && HumanToMove().size() >= 2 ? game : nullptr;
+}
+
+// Larger than the last-level cache (32 MiB here), and written, not only read,
+// so the frame's buffers are gone from every level when the frame starts.
+void EvictCaches() {
+    static std::vector<unsigned char> sweep(96u << 20);
+    for (std::size_t i = 0; i < sweep.size(); i += 64) {
+        sweep[i] = static_cast<unsigned char>(sweep[i] + 1);
+    }
+    benchmark::ClobberMemory();
 }
 
 void BM_RenderFrame(benchmark::State& state) {
-    GameWindow& game = MidGameWindow();
-    if (game.hwnd == nullptr || game.board->humanMustPass || game.board->gameOver) {
+    GameWindow* game = MidGameWindow();
+    if (game == nullptr) {
         state.SkipWithError("no mid-game window to draw");
         return;
     }
+    *game->board = HumanToMove().back();
     for (auto _ : state) {
-        RenderFrame(game);
+        RenderFrame(*game);
     }
     state.counters["presents"] = static_cast<double>(hl::PresentCount());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// The idle game: every frame draws the board the last one drew.
+void BM_RenderFrameColdCache(benchmark::State& state) {
+    GameWindow* game = MidGameWindow();
+    if (game == nullptr) {
+        state.SkipWithError("no mid-game window to draw");
+        return;
+    }
+    *game->board = HumanToMove().back();
+    RenderFrame(*game);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches();
+        state.ResumeTiming();
+        RenderFrame(*game);
+    }
+}
+BENCHMARK(BM_RenderFrameColdCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A frame that changes: two boards in turn, so every frame differs from the last.
+void BM_RenderChangedFrameColdCache(benchmark::State& state) {
+    GameWindow* game = MidGameWindow();
+    if (game == nullptr) {
+        state.SkipWithError("no mid-game window to draw");
+        return;
+    }
+    const std::vector<Board>& boards = HumanToMove();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        *game->board = boards[next];
+        next = next + 1 < boards.size() ? next + 1 : 0;
+        EvictCaches();
+        state.ResumeTiming();
+        RenderFrame(*game);
+    }
+}
+BENCHMARK(BM_RenderChangedFrameColdCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 

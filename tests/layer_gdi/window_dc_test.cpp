@@ -102,6 +102,52 @@ TEST_F(WindowDc, DrawsInClientCoordinatesAndKeepsDefaults) {
     DeleteObject(green);
 }
 
+// One frame as the game presents it: a back buffer of one colour copied to the window.
+void PresentColour(HWND hwnd, COLORREF colour) {
+    HDC window = GetDC(hwnd);
+    HDC back = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, 800, 480);
+    SelectObject(back, bitmap);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT all{0, 0, 800, 480};
+    FillRect(back, &all, brush);
+    BitBlt(window, 0, 0, 800, 480, back, 0, 0, SRCCOPY);
+    DeleteDC(back);
+    DeleteObject(bitmap);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, window);
+}
+
+// The record keeps its pixels for a window that presents an unchanged
+// picture again, and only then: another window's present or a change between
+// two equal ones must show.
+TEST_F(WindowDc, EachPresentRecordsThePictureOfTheWindowThatPresented) {
+    HWND other = CreateWindowExW(0, L"GdiWindowTest", L"Other",
+                                 WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, 0,
+                                 800, 480, nullptr, nullptr, headless::Instance(), nullptr);
+    ASSERT_NE(other, nullptr);
+    ShowWindow(other, SW_SHOW);
+    const COLORREF red = RGB(200, 0, 0), blue = RGB(0, 0, 200), green = RGB(0, 128, 0);
+    const struct {
+        HWND hwnd;
+        COLORREF colour;
+    } steps[] = {
+        {hwnd_, red},  {hwnd_, red},   {other, blue}, {hwnd_, red},
+        {other, blue}, {other, green}, {hwnd_, red},  {hwnd_, blue},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const int presents = headless::PresentCount();
+        PresentColour(steps[i].hwnd, steps[i].colour);
+        EXPECT_EQ(headless::PresentCount(), presents + 1) << "step " << i;
+        const headless::Frame& frame = headless::LastFrame();
+        EXPECT_EQ(frame.hwnd, steps[i].hwnd) << "step " << i;
+        ASSERT_EQ(frame.pixels.size(), static_cast<std::size_t>(frame.width * frame.height));
+        EXPECT_EQ(frame.Color(0, 0), steps[i].colour) << "step " << i;
+        EXPECT_EQ(frame.Color(frame.width - 1, frame.height - 1), steps[i].colour) << "step " << i;
+    }
+    DestroyWindow(other);
+}
+
 TEST_F(WindowDc, ADestroyedWindowGivesNoDc) {
     HWND gone = hwnd_;
     DestroyWindow(gone);

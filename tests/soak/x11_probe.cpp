@@ -2,7 +2,9 @@
 // measuring script:
 //   nekoflip_x11_probe launch PROGRAM [ARG...]
 //       starts PROGRAM and prints, once its window shows the board's green,
-//       "first_frame_ms=N pid=P window=W"; the program keeps running.
+//       "first_picture_ms=M first_frame_ms=N pid=P window=W": M when the window
+//       first showed anything of its own (the class background's gray or the
+//       board), N when it showed the first frame; the program keeps running.
 //   nekoflip_x11_probe wait SECONDS      prints the window once it shows the board
 //   nekoflip_x11_probe marks WINDOW      prints "row column" of every marked square
 //   nekoflip_x11_probe reply WINDOW      clicks the first marked square (with
@@ -12,6 +14,7 @@
 // Square (row, column) of the board is the 50 x 50 block at client pixel
 // (25 + 50 column, 25 + 50 row); a mark is a light-blue circle in its centre.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -32,13 +35,37 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long kGreen = 0x008000;
 constexpr unsigned long kMark = 0xBEEFFF;
+constexpr unsigned long kClassGray = 0x808080;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The first window below root (depth first) whose name is "Nekoflip".
-Window FindWindow(Display* display, Window root) {
+// The process that made a window (_NET_WM_PID, which SDL sets), or 0.
+unsigned long WindowPid(Display* display, Window window) {
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None) {
+        return 0;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) {
+            pid = *reinterpret_cast<unsigned long*>(data);
+        }
+        XFree(data);
+    }
+    return pid;
+}
+
+// The first window below root (depth first) whose name is "Nekoflip" and,
+// when pid is not 0, that this process made (several games may be running).
+Window FindWindow(Display* display, Window root, pid_t pid = 0) {
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -49,7 +76,8 @@ Window FindWindow(Display* display, Window root) {
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            if (std::strcmp(name, "Nekoflip") == 0) {
+            if (std::strcmp(name, "Nekoflip") == 0 &&
+                (pid == 0 || WindowPid(display, children[i]) == static_cast<unsigned long>(pid))) {
                 XWindowAttributes attributes;
                 if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
                     attributes.map_state == IsViewable && attributes.width >= 425) {
@@ -59,7 +87,7 @@ Window FindWindow(Display* display, Window root) {
             XFree(name);
         }
         if (found == 0) {
-            found = FindWindow(display, children[i]);
+            found = FindWindow(display, children[i], pid);
         }
     }
     if (children != nullptr) {
@@ -131,8 +159,10 @@ Window ParseWindow(const char* text) {
 }
 
 // Waits for a game window that shows the board's green; 0 after the time
-// limit or once `child` (when not 0) has ended.
-Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, pid_t child) {
+// limit or once `child` (when not 0) has ended. When firstPictureMs is given,
+// it gets the time at which the window first showed its gray or green.
+Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, pid_t child,
+                    double* firstPictureMs = nullptr) {
     for (;;) {
         int status = 0;
         if (child != 0 && waitpid(child, &status, WNOHANG) == child) {
@@ -143,9 +173,13 @@ Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, p
             std::fprintf(stderr, "no frame within %.0f s\n", limitMs / 1000);
             return 0;
         }
-        const Window window = FindWindow(display, DefaultRootWindow(display));
+        const Window window = FindWindow(display, DefaultRootWindow(display), child);
         if (window != 0) {
             const BoardPicture picture = ReadBoard(display, window);
+            if (firstPictureMs != nullptr && *firstPictureMs < 0 && picture.ok &&
+                (picture.corner == kClassGray || picture.corner == kGreen)) {
+                *firstPictureMs = MillisecondsSince(start);
+            }
             if (picture.ok && picture.corner == kGreen) {
                 return window;
             }
@@ -166,11 +200,14 @@ int Launch(char** argv) {
         std::perror("exec");
         _exit(127);
     }
-    const Window window = WaitForFrame(display, start, 60'000, child);
+    double firstPictureMs = -1;
+    const Window window = WaitForFrame(display, start, 60'000, child, &firstPictureMs);
     if (window == 0) {
         return 1;
     }
-    std::printf("first_frame_ms=%.1f pid=%d window=0x%lx\n", MillisecondsSince(start),
+    const double firstFrameMs = MillisecondsSince(start);
+    std::printf("first_picture_ms=%.1f first_frame_ms=%.1f pid=%d window=0x%lx\n",
+                firstPictureMs < 0 ? firstFrameMs : firstPictureMs, firstFrameMs,
                 static_cast<int>(child), window);
     return 0;
 }

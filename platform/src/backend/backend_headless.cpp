@@ -80,15 +80,22 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     HeadlessState& state = Headless();
     ++state.presents;
     Frame& frame = state.lastFrame;
+    // The record already holds these pixels when the same window presents an
+    // unchanged picture again: an idle frame copies nothing, as on a display.
+    const bool same = frame.hwnd == hwnd && frame.width == pixels.width &&
+                      frame.height == pixels.height && !pixels.changed &&
+                      frame.pixels.size() == pixels.pixels.size();
     frame.hwnd = hwnd;
     frame.time = state.clock;
     frame.minimized = minimized;
     frame.width = pixels.width;
     frame.height = pixels.height;
-    if (frame.pixels.capacity() > 2 * pixels.pixels.size()) {
-        std::vector<std::uint32_t>().swap(frame.pixels);  // not a larger size's memory
+    if (!same) {
+        if (frame.pixels.capacity() > 2 * pixels.pixels.size()) {
+            std::vector<std::uint32_t>().swap(frame.pixels);  // not a larger size's memory
+        }
+        frame.pixels = pixels.pixels;
     }
-    frame.pixels = pixels.pixels;
     if (state.presentHook) {
         PresentHook hook = state.presentHook;  // the hook may replace itself
         core::CallProgram([&] { hook(frame); });
