@@ -6,8 +6,8 @@
 // stays in the caches. The game draws a frame every 100 ms with other work in
 // between, so its frames start with cold caches: the ColdCache benchmarks
 // push the caches out before every frame (outside the timing), once for a
-// frame that shows what the last one showed (the idle game) and once for a
-// frame that differs from the last (a move).
+// frame that shows what the last one showed (the idle game) and once for
+// frames that each differ from the last by a move of a played game.
 #include <benchmark/benchmark.h>
 #include <win32_layer/headless.h>
 
@@ -92,14 +92,51 @@ void BM_RenderFrameColdCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameColdCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// A frame that changes: two boards in turn, so every frame differs from the last.
+// The boards a played game shows in turn: after each human move (the marks
+// gone) and after each computer reply (the new marks), as far as the game
+// goes without a pass or a result. The human plays the first mark.
+const std::vector<Board>& PlayedGame() {
+    static const std::vector<Board> boards = [] {
+        std::vector<Board> shown;
+        Board board{};
+        board.Reset();  // with the opening's marks
+        shown.push_back(board);
+        while (!board.gameOver && !board.humanMustPass) {
+            int square = 0;
+            while (square < 64 && board.cells[square] != CellLegal) {
+                ++square;
+            }
+            if (square == 64) {
+                break;
+            }
+            board.cells[square] = CellHuman;
+            board.ApplyMove(square / 8, square % 8);
+            board.UpdateStatus();
+            if (board.gameOver) {
+                break;
+            }
+            shown.push_back(board);
+            board.PlayComputerMove();
+            board.MarkHumanMoves();
+            if (board.gameOver || board.humanMustPass) {
+                break;
+            }
+            shown.push_back(board);
+        }
+        return shown;
+    }();
+    return boards;
+}
+
+// A frame that changes: the boards of a played game in turn, so every frame
+// differs from the last by a move (the discs it turns, the marks, the score).
 void BM_RenderChangedFrameColdCache(benchmark::State& state) {
     GameWindow* game = MidGameWindow();
-    if (game == nullptr) {
+    const std::vector<Board>& boards = PlayedGame();
+    if (game == nullptr || boards.size() < 2) {
         state.SkipWithError("no mid-game window to draw");
         return;
     }
-    const std::vector<Board>& boards = HumanToMove();
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -109,6 +146,7 @@ void BM_RenderChangedFrameColdCache(benchmark::State& state) {
         state.ResumeTiming();
         RenderFrame(*game);
     }
+    state.counters["boards"] = static_cast<double>(boards.size());
 }
 BENCHMARK(BM_RenderChangedFrameColdCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

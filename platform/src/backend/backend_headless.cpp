@@ -80,21 +80,30 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     HeadlessState& state = Headless();
     ++state.presents;
     Frame& frame = state.lastFrame;
-    // The record already holds these pixels when the same window presents an
-    // unchanged picture again: an idle frame copies nothing, as on a display.
+    // The record already holds this window's last picture when the same
+    // window presents again: only what changed since is copied, and nothing
+    // for an unchanged picture, as on a display.
     const bool same = frame.hwnd == hwnd && frame.width == pixels.width &&
-                      frame.height == pixels.height && !pixels.changed &&
-                      frame.pixels.size() == pixels.pixels.size();
+                      frame.height == pixels.height && frame.pixels.size() == pixels.pixels.size();
     frame.hwnd = hwnd;
     frame.time = state.clock;
     frame.minimized = minimized;
     frame.width = pixels.width;
     frame.height = pixels.height;
-    if (!same) {
+    if (!same || (pixels.changed && pixels.damage.empty())) {
         if (frame.pixels.capacity() > 2 * pixels.pixels.size()) {
             std::vector<std::uint32_t>().swap(frame.pixels);  // not a larger size's memory
         }
         frame.pixels = pixels.pixels;
+    } else if (pixels.changed) {
+        for (const RECT& rect : pixels.damage) {
+            for (LONG y = rect.top; y < rect.bottom; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * pixels.width + rect.left;
+                std::copy_n(pixels.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                            rect.right - rect.left,
+                            frame.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
     }
     if (state.presentHook) {
         PresentHook hook = state.presentHook;  // the hook may replace itself

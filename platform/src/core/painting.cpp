@@ -128,6 +128,7 @@ void PresentWindow(HWND hwnd) {
         window->pixels.drawn = false;
         if (!window->minimized) {
             window->pixels.changed = false;  // a minimised window shows its changes on restore
+            window->pixels.damage.clear();
         }
     }
 }

@@ -149,6 +149,9 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
     }
     const std::size_t oldSize = buffer.pixels.size();
     buffer.pixels = std::move(resized);
+    buffer.picture.reset();
+    buffer.changed = true;
+    buffer.damage.clear();
     buffer.width = width;
     buffer.height = height;
     if (oldSize > kTrimAfter && buffer.pixels.size() < oldSize) {

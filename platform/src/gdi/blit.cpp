@@ -1,12 +1,11 @@
 // BitBlt: a block copy clipped to the source and the destination surfaces.
 #include "core/api_boundary.h"
-#include "gdi/surface.h"
+#include "gdi/drawing.h"
 
 #include "shared/window_pixels.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 using namespace w32layer::gdi;
 using w32layer::core::Guarded;
@@ -22,20 +21,6 @@ bool Clip(long long& source, long long& dest, long long& length, int sourceSize,
     length -= shift;
     length = std::min({length, sourceSize - source, destSize - dest});
     return length > 0;
-}
-
-// Monochrome to colour: white bits take the destination's background colour,
-// black bits its text colour. Colour to monochrome: pixels of the source's
-// background colour become white, all others black.
-std::uint32_t Convert(std::uint32_t pixel, const Surface& from, const Dc& fromDc, const Surface& to,
-                      const Dc& toDc) {
-    if (from.mono == to.mono) {
-        return pixel;
-    }
-    if (from.mono) {
-        return PixelFor(to, pixel != 0 ? toDc.bkColor : toDc.textColor);
-    }
-    return ColorOfPixel(pixel) == fromDc.bkColor ? 0xFFFFFFu : 0u;
 }
 
 }  // namespace
@@ -54,8 +39,8 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         if (width <= 0 || height <= 0) {
             return TRUE;
         }
-        const Surface to = SurfaceOf(*dest, Access::CompareFirst);
-        const Surface from = SurfaceOf(*source);
+        const Extent to = ExtentOf(*dest);
+        const Extent from = ExtentOf(*source);
         if (!to || !from) {
             return TRUE;
         }
@@ -64,48 +49,52 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         if (!Clip(sx, dx, w, from.width, to.width) || !Clip(sy, dy, h, from.height, to.height)) {
             return TRUE;
         }
-        const bool same = to.pixels == from.pixels;
-        const bool convert = from.mono != to.mono;
-        // A copy within one surface may overlap: go through a scratch copy.
-        std::vector<std::uint32_t> scratch;
-        const std::uint32_t* base = from.pixels;
-        std::size_t stride = static_cast<std::size_t>(from.width);
-        long long originX = sx, originY = sy;
-        if (same) {
-            scratch.resize(static_cast<std::size_t>(w * h));
+        Bitmap* bitmap = source->window ? nullptr : source->bitmap;
+        // A frame's present: the window shows the recorded picture, painted
+        // only where it differs from the one shown now.
+        if (dest->window && bitmap != nullptr && bitmap->pending != nullptr && !from.mono) {
+            PresentList(*dest->windowPixels(dest->hwnd), *bitmap, static_cast<int>(sx),
+                        static_cast<int>(sy), static_cast<int>(dx), static_cast<int>(dy),
+                        static_cast<int>(w), static_cast<int>(h));
+            return TRUE;
+        }
+        CopyOp op;
+        op.x = static_cast<int>(dx);
+        op.y = static_cast<int>(dy);
+        op.width = static_cast<int>(w);
+        op.height = static_cast<int>(h);
+        const Surface pixels = SurfaceOf(*source, Access::Read);
+        if (!pixels) {
+            return TRUE;
+        }
+        if (source->window || (bitmap != nullptr && !dest->window && dest->bitmap == bitmap)) {
+            // A window's pixels, or a copy within one bitmap (which may overlap):
+            // the copy reads a snapshot of the block.
+            auto snapshot = std::make_shared<PixelStore>(static_cast<std::size_t>(w * h));
             for (long long row = 0; row < h; ++row) {
-                std::memcpy(&scratch[static_cast<std::size_t>(row * w)],
-                            &from.At(static_cast<int>(sx), static_cast<int>(sy + row)),
+                std::memcpy(snapshot->data.get() + row * w,
+                            &pixels.At(static_cast<int>(sx), static_cast<int>(sy + row)),
                             static_cast<std::size_t>(w) * sizeof(std::uint32_t));
             }
-            base = scratch.data();
-            stride = static_cast<std::size_t>(w);
-            originX = 0;
-            originY = 0;
+            op.sourceId = snapshot->id;
+            op.source = std::move(snapshot);
+            op.sourceStride = static_cast<int>(w);
+        } else {
+            op.source = bitmap->store;
+            op.sourceId = bitmap->store->id;
+            op.sourceStride = bitmap->width;
+            op.sourceX = static_cast<int>(sx);
+            op.sourceY = static_cast<int>(sy);
         }
-        for (long long row = 0; row < h; ++row) {
-            const std::uint32_t* in = base + static_cast<std::size_t>(originY + row) * stride +
-                                      static_cast<std::size_t>(originX);
-            std::uint32_t* out = &to.At(static_cast<int>(dx), static_cast<int>(dy + row));
-            const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-            if (!convert) {
-                // A window learns of a change only where a row really differs, so
-                // presenting the same picture again costs the display nothing.
-                if (to.window == nullptr) {
-                    std::memcpy(out, in, bytes);
-                } else if (std::memcmp(out, in, bytes) != 0) {
-                    std::memcpy(out, in, bytes);
-                    to.window->changed = true;
-                }
-                continue;
-            }
-            if (to.window != nullptr) {
-                to.window->changed = true;
-            }
-            for (long long i = 0; i < w; ++i) {
-                out[i] = Convert(in[i], from, *source, to, *dest);
-            }
+        if (from.mono && !to.mono) {
+            op.convert = CopyOp::Convert::MonoToColour;
+            op.white = PixelFor(false, dest->bkColor);
+            op.black = PixelFor(false, dest->textColor);
+        } else if (!from.mono && to.mono) {
+            op.convert = CopyOp::Convert::ColourToMono;
+            op.background = PixelFor(false, source->bkColor);
         }
+        Draw(*dest, std::move(op));
         return TRUE;
     });
 }

@@ -1,7 +1,7 @@
 // DrawTextW and text extents: lines broken only at CR/LF, each line placed in
 // the rectangle by the format, glyphs blended in the text colour.
 #include "core/api_boundary.h"
-#include "gdi/surface.h"
+#include "gdi/drawing.h"
 
 #include "fonts/font_face.h"
 
@@ -15,10 +15,6 @@ using w32layer::core::Guarded;
 using w32layer::fonts::FontFace;
 
 namespace {
-
-struct Box {
-    int left, top, right, bottom;
-};
 
 std::u32string StripPrefixes(const std::u32string& text) {
     std::u32string out;
@@ -54,53 +50,6 @@ std::vector<std::u32string> SplitLines(const std::u32string& text, bool single) 
     return lines;
 }
 
-std::uint8_t Mix(std::uint32_t under, std::uint32_t over, std::uint32_t coverage) {
-    return static_cast<std::uint8_t>((under * (255 - coverage) + over * coverage + 127) / 255);
-}
-
-std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t coverage) {
-    if (coverage == 255) {
-        return over;
-    }
-    const auto r = Mix((under >> 16) & 0xFF, (over >> 16) & 0xFF, coverage);
-    const auto g = Mix((under >> 8) & 0xFF, (over >> 8) & 0xFF, coverage);
-    const auto b = Mix(under & 0xFF, over & 0xFF, coverage);
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
-}
-
-void DrawLine(const Surface& surface, const Box& clip, FontFace& face, const std::u32string& line,
-              int x, int baseline, std::uint32_t ink) {
-    int pen = x;
-    for (char32_t c : line) {
-        const auto& glyph = face.GlyphFor(c);
-        const int gx = pen + glyph.left;
-        const int gy = baseline - glyph.top;
-        const int x0 = std::max(gx, clip.left);
-        const int x1 = std::min(gx + glyph.width, clip.right);
-        const int y0 = std::max(gy, clip.top);
-        const int y1 = std::min(gy + glyph.rows, clip.bottom);
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* coverage =
-                glyph.coverage.data() + static_cast<std::size_t>(y - gy) * glyph.width;
-            std::uint32_t* row = &surface.At(0, y);
-            for (int px = x0; px < x1; ++px) {
-                const std::uint32_t value = coverage[px - gx];
-                if (value == 0) {
-                    continue;
-                }
-                if (surface.mono) {
-                    if (value >= 128) {
-                        row[px] = ink;
-                    }
-                } else {
-                    row[px] = Blend(row[px], ink, value);
-                }
-            }
-        }
-        pen += glyph.advance;
-    }
-}
-
 std::size_t LengthOf(LPCWSTR text, int length) {
     return length < 0 ? std::wcslen(text) : static_cast<std::size_t>(length);
 }
@@ -110,15 +59,18 @@ std::size_t LengthOf(LPCWSTR text, int length) {
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
     return Guarded<int>(0, [&]() -> int {
         Dc* dc = FindDc(hdc);
-        if (dc == nullptr || text == nullptr || rect == nullptr || dc->font == nullptr ||
-            dc->font->face == nullptr) {
+        if (dc == nullptr || text == nullptr || rect == nullptr || dc->font == nullptr) {
             return 0;
         }
         const std::size_t count = LengthOf(text, length);
         if (count == 0) {
             return 0;
         }
-        FontFace& face = *dc->font->face;
+        FontFace* opened = FaceOf(*dc->font);
+        if (opened == nullptr) {
+            return 0;
+        }
+        FontFace& face = *opened;
         std::u32string codes = w32layer::fonts::CodePoints(text, count);
         if ((format & DT_NOPREFIX) == 0) {
             codes = StripPrefixes(codes);
@@ -150,39 +102,40 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format
         const int result =
             single && (format & (DT_VCENTER | DT_BOTTOM)) != 0 ? top - rect->top + total : total;
 
-        const Surface surface = SurfaceOf(*dc);
-        if (!surface) {
+        const Extent extent = ExtentOf(*dc);
+        if (!extent) {
             return result;
         }
-        Box clip{0, 0, surface.width, surface.height};
+        Box clip{0, 0, extent.width, extent.height};
         if ((format & DT_NOCLIP) == 0) {
-            clip.left = std::max(clip.left, static_cast<int>(rect->left));
-            clip.top = std::max(clip.top, static_cast<int>(rect->top));
-            clip.right = std::min(clip.right, static_cast<int>(rect->right));
-            clip.bottom = std::min(clip.bottom, static_cast<int>(rect->bottom));
+            clip =
+                Intersect(clip, Box{static_cast<int>(rect->left), static_cast<int>(rect->top),
+                                    static_cast<int>(rect->right), static_cast<int>(rect->bottom)});
         }
-        if (clip.left >= clip.right || clip.top >= clip.bottom) {
+        if (clip.Empty()) {
             return result;
         }
-        const std::uint32_t ink = PixelFor(surface, dc->textColor);
-        const std::uint32_t paper = PixelFor(surface, dc->bkColor);
+        TextOp op;
+        op.face = dc->font->face;
+        op.lineHeight = lineHeight;
+        op.ascent = face.Ascent();
+        op.clip = clip;
+        op.ink = PixelFor(extent.mono, dc->textColor);
+        op.paper = PixelFor(extent.mono, dc->bkColor);
+        op.opaque = dc->bkMode == OPAQUE;
+        op.mono = extent.mono;
+        op.lines.reserve(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const int lineTop = top + static_cast<int>(i) * lineHeight;
             int x = rect->left;
             if ((format & DT_CENTER) != 0) {
                 x = rect->left + (rect->right - rect->left - widths[i]) / 2;
             } else if ((format & DT_RIGHT) != 0) {
                 x = rect->right - widths[i];
             }
-            if (dc->bkMode == OPAQUE) {
-                for (int y = std::max(lineTop, clip.top);
-                     y < std::min(lineTop + lineHeight, clip.bottom); ++y) {
-                    FillSpan(surface, std::max(x, clip.left), std::min(x + widths[i], clip.right),
-                             y, paper);
-                }
-            }
-            DrawLine(surface, clip, face, lines[i], x, lineTop + face.Ascent(), ink);
+            op.lines.push_back(
+                TextLineOp{lines[i], x, top + static_cast<int>(i) * lineHeight, widths[i]});
         }
+        Draw(*dc, std::move(op));
         return result;
     });
 }
@@ -191,10 +144,14 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         Dc* dc = FindDc(hdc);
         if (dc == nullptr || size == nullptr || (text == nullptr && length != 0) || length < 0 ||
-            dc->font == nullptr || dc->font->face == nullptr) {
+            dc->font == nullptr) {
             return FALSE;
         }
-        FontFace& face = *dc->font->face;
+        FontFace* opened = FaceOf(*dc->font);
+        if (opened == nullptr) {
+            return FALSE;
+        }
+        FontFace& face = *opened;
         const auto codes = w32layer::fonts::CodePoints(text, static_cast<std::size_t>(length));
         size->cx = face.TextWidth(codes);
         size->cy = face.CellHeight();

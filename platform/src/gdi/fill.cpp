@@ -1,7 +1,6 @@
 // Filled shapes and single pixels.
 #include "core/api_boundary.h"
-#include "gdi/ellipse_shape.h"
-#include "gdi/surface.h"
+#include "gdi/drawing.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,55 +27,55 @@ constexpr long long kMaxEllipseSide = 1 << 16;
 }  // namespace
 
 int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
-    Dc* dc = FindDc(hdc);
-    auto* brush = FindAs<Brush>(brushHandle, Kind::Brush);
-    if (dc == nullptr || rect == nullptr || brush == nullptr) {
-        return 0;
-    }
-    Surface surface = SurfaceOf(*dc);
-    if (brush->hollow || !surface) {
+    return Guarded<int>(0, [&]() -> int {
+        Dc* dc = FindDc(hdc);
+        auto* brush = FindAs<Brush>(brushHandle, Kind::Brush);
+        if (dc == nullptr || rect == nullptr || brush == nullptr) {
+            return 0;
+        }
+        if (brush->hollow || !ExtentOf(*dc)) {
+            return 1;
+        }
+        int left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
+        Normalise(left, top, right, bottom);
+        Draw(*dc, FillOp{Box{left, top, right, bottom}, PixelFor(MonoOf(*dc), brush->color)});
         return 1;
-    }
-    int left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
-    Normalise(left, top, right, bottom);
-    FillBox(surface, left, top, right, bottom, PixelFor(surface, brush->color));
-    return 1;
+    });
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr) {
-        return FALSE;
-    }
-    Surface surface = SurfaceOf(*dc);
-    std::uint32_t pixel;
-    if (rop == BLACKNESS) {
-        pixel = 0;
-    } else if (rop == WHITENESS) {
-        pixel = 0xFFFFFFu;
-    } else if (rop == PATCOPY) {
-        if (dc->brush == nullptr || dc->brush->hollow) {
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr) {
+            return FALSE;
+        }
+        std::uint32_t pixel;
+        if (rop == BLACKNESS) {
+            pixel = 0;
+        } else if (rop == WHITENESS) {
+            pixel = 0xFFFFFFu;
+        } else if (rop == PATCOPY) {
+            if (dc->brush == nullptr || dc->brush->hollow) {
+                return TRUE;
+            }
+            pixel = PixelFor(MonoOf(*dc), dc->brush->color);
+        } else {
+            return FALSE;
+        }
+        if (!ExtentOf(*dc)) {
             return TRUE;
         }
-        pixel = PixelFor(surface, dc->brush->color);
-    } else {
-        return FALSE;
-    }
-    if (!surface) {
+        int left = x, top = y;
+        int right = static_cast<int>(
+            std::clamp(static_cast<long long>(x) + width, -(1LL << 31), (1LL << 31) - 1));
+        int bottom = static_cast<int>(
+            std::clamp(static_cast<long long>(y) + height, -(1LL << 31), (1LL << 31) - 1));
+        Normalise(left, top, right, bottom);
+        Draw(*dc, FillOp{Box{left, top, right, bottom}, pixel});
         return TRUE;
-    }
-    int left = x, top = y;
-    int right = static_cast<int>(
-        std::clamp(static_cast<long long>(x) + width, -(1LL << 31), (1LL << 31) - 1));
-    int bottom = static_cast<int>(
-        std::clamp(static_cast<long long>(y) + height, -(1LL << 31), (1LL << 31) - 1));
-    Normalise(left, top, right, bottom);
-    FillBox(surface, left, top, right, bottom, pixel);
-    return TRUE;
+    });
 }
 
-// The figure and its outline for one row: the outline is every pixel of the
-// figure with a neighbour (left, right, above, below) outside it.
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         Dc* dc = FindDc(hdc);
@@ -86,115 +85,81 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
         Normalise(left, top, right, bottom);
         const long long width = static_cast<long long>(right) - left;
         const long long height = static_cast<long long>(bottom) - top;
-        Surface surface = SurfaceOf(*dc);
-        if (!surface || width > kMaxEllipseSide || height > kMaxEllipseSide) {
+        if (!ExtentOf(*dc) || width > kMaxEllipseSide || height > kMaxEllipseSide || width <= 0 ||
+            height <= 0) {
             return TRUE;
         }
-        // The game draws many marks of one size in a frame: keep the last figure.
-        static EllipseShape cached(0, 0);
-        if (cached.Width() != width || cached.Height() != height) {
-            cached = EllipseShape(static_cast<int>(width), static_cast<int>(height));
-        }
-        const EllipseShape& shape = cached;
-        if (shape.Empty()) {
+        EllipseOp op;
+        op.left = left;
+        op.top = top;
+        op.width = static_cast<int>(width);
+        op.height = static_cast<int>(height);
+        op.outline = dc->pen != nullptr && !dc->pen->hollow;
+        op.fill = dc->brush != nullptr && !dc->brush->hollow;
+        const bool mono = MonoOf(*dc);
+        op.pen = op.outline ? PixelFor(mono, dc->pen->color) : 0;
+        op.brush = op.fill ? PixelFor(mono, dc->brush->color) : 0;
+        if (!op.outline && !op.fill) {
             return TRUE;
         }
-        const bool outline = dc->pen != nullptr && !dc->pen->hollow;
-        const bool fill = dc->brush != nullptr && !dc->brush->hollow;
-        const std::uint32_t penPixel = outline ? PixelFor(surface, dc->pen->color) : 0;
-        const std::uint32_t brushPixel = fill ? PixelFor(surface, dc->brush->color) : 0;
-        const int h = static_cast<int>(height);
-        // Only the rows that can land on the surface.
-        const int firstRow = static_cast<int>(std::max<long long>(0, -static_cast<long long>(top)));
-        const int lastRow = static_cast<int>(
-            std::min<long long>(h - 1, static_cast<long long>(surface.height) - 1 - top));
-        auto span = [&](int row, int& first, int& last) {
-            if (row < 0 || row >= h) {
-                first = 1;
-                last = 0;
-                return;
-            }
-            shape.Row(row, first, last);
-        };
-        for (int row = firstRow; row <= lastRow; ++row) {
-            int first, last, aboveFirst, aboveLast, belowFirst, belowLast;
-            span(row, first, last);
-            span(row - 1, aboveFirst, aboveLast);
-            span(row + 1, belowFirst, belowLast);
-            const int innerFirst = std::max({first + 1, aboveFirst, belowFirst});
-            const int innerLast = std::min({last - 1, aboveLast, belowLast});
-            const int y = top + row;
-            if (innerFirst > innerLast) {
-                if (outline) {
-                    FillSpan(surface, left + first, left + last + 1, y, penPixel);
-                } else if (fill) {
-                    FillSpan(surface, left + first, left + last + 1, y, brushPixel);
-                }
-                continue;
-            }
-            if (outline) {
-                FillSpan(surface, left + first, left + innerFirst, y, penPixel);
-                FillSpan(surface, left + innerLast + 1, left + last + 1, y, penPixel);
-            } else if (fill) {
-                FillSpan(surface, left + first, left + innerFirst, y, brushPixel);
-                FillSpan(surface, left + innerLast + 1, left + last + 1, y, brushPixel);
-            }
-            if (fill) {
-                FillSpan(surface, left + innerFirst, left + innerLast + 1, y, brushPixel);
-            }
-        }
+        // The figure is made now, so a failure shows here and not when the picture is made.
+        EllipseShapeOf(op.width, op.height);
+        Draw(*dc, std::move(op));
         return TRUE;
     });
 }
 
 // Outline in [left, right - 1] x [top, bottom - 1], inside filled with the brush.
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr) {
-        return FALSE;
-    }
-    Normalise(left, top, right, bottom);
-    Surface surface = SurfaceOf(*dc);
-    if (!surface || left == right || top == bottom) {
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr) {
+            return FALSE;
+        }
+        Normalise(left, top, right, bottom);
+        if (!ExtentOf(*dc) || left == right || top == bottom) {
+            return TRUE;
+        }
+        const bool mono = MonoOf(*dc);
+        const bool outline = dc->pen != nullptr && !dc->pen->hollow;
+        if (dc->brush != nullptr && !dc->brush->hollow) {
+            const int inset = outline ? 1 : 0;
+            Draw(*dc, FillOp{Box{left + inset, top + inset, right - inset, bottom - inset},
+                             PixelFor(mono, dc->brush->color)});
+        }
+        if (outline) {
+            const std::uint32_t pen = PixelFor(mono, dc->pen->color);
+            Draw(*dc, FillOp{Box{left, top, right, top + 1}, pen});
+            Draw(*dc, FillOp{Box{left, bottom - 1, right, bottom}, pen});
+            Draw(*dc, FillOp{Box{left, top, left + 1, bottom}, pen});
+            Draw(*dc, FillOp{Box{right - 1, top, right, bottom}, pen});
+        }
         return TRUE;
-    }
-    const bool outline = dc->pen != nullptr && !dc->pen->hollow;
-    if (dc->brush != nullptr && !dc->brush->hollow) {
-        const int inset = outline ? 1 : 0;
-        FillBox(surface, left + inset, top + inset, right - inset, bottom - inset,
-                PixelFor(surface, dc->brush->color));
-    }
-    if (outline) {
-        const std::uint32_t pen = PixelFor(surface, dc->pen->color);
-        FillBox(surface, left, top, right, top + 1, pen);
-        FillBox(surface, left, bottom - 1, right, bottom, pen);
-        FillBox(surface, left, top, left + 1, bottom, pen);
-        FillBox(surface, right - 1, top, right, bottom, pen);
-    }
-    return TRUE;
+    });
 }
 
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr) {
-        return CLR_INVALID;
-    }
-    Surface surface = SurfaceOf(*dc);
-    if (!surface || !surface.Contains(x, y)) {
-        return CLR_INVALID;
-    }
-    return ColorOfPixel(surface.At(x, y));
+    return Guarded<COLORREF>(CLR_INVALID, [&]() -> COLORREF {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr || !ExtentOf(*dc).Contains(x, y)) {
+            return CLR_INVALID;
+        }
+        const Surface surface = SurfaceOf(*dc, Access::Read);
+        if (!surface || !surface.Contains(x, y)) {
+            return CLR_INVALID;
+        }
+        return ColorOfPixel(surface.At(x, y));
+    });
 }
 
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr) {
-        return CLR_INVALID;
-    }
-    Surface surface = SurfaceOf(*dc);
-    if (!surface || !surface.Contains(x, y)) {
-        return CLR_INVALID;
-    }
-    surface.At(x, y) = PixelFor(surface, color);
-    return ColorOfPixel(surface.At(x, y));
+    return Guarded<COLORREF>(CLR_INVALID, [&]() -> COLORREF {
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr || !ExtentOf(*dc).Contains(x, y)) {
+            return CLR_INVALID;
+        }
+        const std::uint32_t pixel = PixelFor(MonoOf(*dc), color);
+        Draw(*dc, FillOp{Box{x, y, x + 1, y + 1}, pixel});
+        return ColorOfPixel(pixel);
+    });
 }

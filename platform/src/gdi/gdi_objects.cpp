@@ -3,9 +3,11 @@
 #include "gdi/gdi_objects.h"
 
 #include "fonts/font_face.h"
+#include "gdi/drawing.h"
 
 #include <win32_layer/gdi_stats.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -59,16 +61,16 @@ Object* MakeStockPen(COLORREF color, bool hollow) {
     return AdoptObject(std::move(pen));
 }
 
-// Stock fonts open their face on first use; the System font is a bold
-// sans-serif with a 16-pixel cell, like Windows' at 96 DPI.
+// Stock fonts open their face on first use (FaceOf): the System font sits in
+// every new DC, and fontconfig need not start for a program that never writes
+// with it. It is a bold sans-serif with a 16-pixel cell, like Windows' at 96 DPI.
 Object* MakeStockFont(bool fixed) {
     auto font = std::make_unique<Font>();
     font->stock = true;
-    fonts::FontRequest request;
-    request.family = fixed ? "monospace" : "sans-serif";
-    request.height = 16;
-    request.weight = fixed ? FW_NORMAL : FW_BOLD;
-    font->face = fonts::FontFace::Open(request);
+    font->unopened = std::make_unique<fonts::FontRequest>();
+    font->unopened->family = fixed ? "monospace" : "sans-serif";
+    font->unopened->height = 16;
+    font->unopened->weight = fixed ? FW_NORMAL : FW_BOLD;
     return AdoptObject(std::move(font));
 }
 
@@ -76,6 +78,14 @@ Object* MakeStockFont(bool fixed) {
 
 Font::Font() : Object(Kind::Font) {}
 Font::~Font() = default;
+
+fonts::FontFace* FaceOf(Font& font) {
+    if (font.face == nullptr && font.unopened != nullptr) {
+        font.face = fonts::FontFace::Open(*font.unopened);
+        font.unopened.reset();  // tried once, as a font made by CreateFontW is
+    }
+    return font.face.get();
+}
 
 Object* AdoptObject(std::unique_ptr<Object> object) {
     Registry& registry = TheRegistry();
@@ -170,7 +180,8 @@ Bitmap* DefaultBitmap() {
         made->width = 1;
         made->height = 1;
         made->mono = true;
-        made->pixels.assign(1, 0);
+        made->store = std::make_shared<PixelStore>(1);
+        made->store->data[0] = 0;
         return Adopt(std::move(made));
     }();
     return bitmap;
@@ -404,8 +415,16 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
         }
         bitmap->width = width;
         bitmap->height = height;
-        bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                              0);
+        // Colour bitmaps start as an empty list of drawing calls over black:
+        // the memory is taken now, but filled only if something reads it.
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        bitmap->store = std::make_shared<PixelStore>(count);
+        if (bitmap->mono) {
+            std::fill_n(bitmap->store->data.get(), count, 0u);
+        } else {
+            bitmap->pending = std::make_shared<DrawList>();
+        }
         return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
     });
 }
@@ -425,22 +444,27 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
         bitmap->height = height;
         const auto w = static_cast<std::size_t>(width);
         const auto h = static_cast<std::size_t>(height);
-        bitmap->pixels.assign(w * h, 0);
-        if (bits != nullptr) {
+        bitmap->store = std::make_shared<PixelStore>(w * h);
+        std::uint32_t* pixels = bitmap->store->data.get();
+        if (bits == nullptr && !bitmap->mono) {
+            bitmap->pending = std::make_shared<DrawList>();
+        } else if (bits == nullptr) {
+            std::fill_n(pixels, w * h, 0u);
+        } else {
             const auto* bytes = static_cast<const std::uint8_t*>(bits);
             if (bitmap->mono) {
                 const std::size_t stride = (w + 15) / 16 * 2;
                 for (std::size_t y = 0; y < h; ++y) {
                     for (std::size_t x = 0; x < w; ++x) {
                         const bool set = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
-                        bitmap->pixels[y * w + x] = set ? 0xFFFFFFu : 0u;
+                        pixels[y * w + x] = set ? 0xFFFFFFu : 0u;
                     }
                 }
             } else {
                 for (std::size_t i = 0; i < w * h; ++i) {
                     const std::uint8_t* p = bytes + i * 4;
-                    bitmap->pixels[i] = (static_cast<std::uint32_t>(p[2]) << 16) |
-                                        (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+                    pixels[i] = (static_cast<std::uint32_t>(p[2]) << 16) |
+                                (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
                 }
             }
         }

@@ -16,7 +16,8 @@ struct PixelBuffer;
 
 namespace w32layer::fonts {
 class FontFace;
-}
+struct FontRequest;
+}  // namespace w32layer::fonts
 
 namespace w32layer::gdi {
 
@@ -32,13 +33,31 @@ struct Object {
     int selections = 0;  // DCs that hold this object now
 };
 
+// A bitmap's pixels, 0x00RRGGBB, top-down. Shared between the bitmap and the
+// recorded copies that read from it; a bitmap whose store is shared gets one
+// of its own before it changes (see SurfaceOf), so a store never changes
+// while anything else holds it, and `id` names its contents.
+struct PixelStore {
+    explicit PixelStore(std::size_t count);
+    std::unique_ptr<std::uint32_t[]> data;
+    std::size_t size = 0;
+    std::uint64_t id = 0;  // new whenever the contents change
+};
+std::uint64_t NewContentId();
+
+struct DrawList;
+
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     int width = 0;
     int height = 0;
     bool mono = false;                  // 1 bit per pixel: stored as 0x000000 / 0xFFFFFF
     bool resource = false;              // made by LoadBitmapW
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+    std::shared_ptr<PixelStore> store;  // width * height pixels
+    // While set, the bitmap is these drawing calls over black, not yet turned
+    // into pixels (the store's contents mean nothing until then): whatever
+    // reads the pixels makes them first (see SurfaceOf).
+    std::shared_ptr<DrawList> pending;
 };
 
 struct Brush : Object {
@@ -56,8 +75,15 @@ struct Pen : Object {
 struct Font : Object {
     Font();
     ~Font() override;
-    std::unique_ptr<fonts::FontFace> face;
+    // Shared with the recorded text drawn in it. A stock font opens its face
+    // on first use (FaceOf), so a program that never writes with it never
+    // starts fontconfig for it.
+    std::shared_ptr<fonts::FontFace> face;
+    std::unique_ptr<fonts::FontRequest> unopened;
 };
+
+// The font's face, opened now if it was left for later; nullptr when there is none.
+fonts::FontFace* FaceOf(Font& font);
 
 using WindowPixelsLookup = PixelBuffer* (*)(HWND);
 

@@ -1,36 +1,69 @@
 #include "gdi/surface.h"
 
+#include "gdi/drawing.h"
 #include "shared/window_pixels.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace w32layer::gdi {
+
+Surface WindowSurface(PixelBuffer& buffer) {
+    Surface surface;
+    if (buffer.width > 0 && buffer.height > 0 &&
+        buffer.pixels.size() >=
+            static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height)) {
+        surface.pixels = buffer.pixels.data();
+        surface.stride = buffer.width;
+        surface.right = buffer.width;
+        surface.bottom = buffer.height;
+        surface.window = &buffer;
+    }
+    return surface;
+}
 
 Surface SurfaceOf(const Dc& dc, Access access) {
     Surface surface;
     if (dc.window) {
         PixelBuffer* buffer = dc.windowPixels != nullptr ? dc.windowPixels(dc.hwnd) : nullptr;
-        if (buffer != nullptr) {
-            buffer->drawn = true;  // even when nothing of it shows
+        if (buffer == nullptr) {
+            return surface;
         }
-        if (buffer != nullptr && buffer->width > 0 && buffer->height > 0 &&
-            buffer->pixels.size() >= static_cast<std::size_t>(buffer->width) *
-                                         static_cast<std::size_t>(buffer->height)) {
-            surface.pixels = buffer->pixels.data();
-            surface.width = buffer->width;
-            surface.height = buffer->height;
-            surface.window = buffer;
-            if (access == Access::Draw) {
-                buffer->changed = true;
-            }
+        buffer->drawn = true;  // even when nothing of it shows
+        surface = WindowSurface(*buffer);
+        if (access != Access::Read) {
+            buffer->picture.reset();
         }
-    } else if (dc.bitmap != nullptr) {
-        surface.pixels = dc.bitmap->pixels.data();
-        surface.width = dc.bitmap->width;
-        surface.height = dc.bitmap->height;
-        surface.mono = dc.bitmap->mono;
+        if (surface && access == Access::Draw) {
+            AddDamage(*buffer, 0, 0, buffer->width, buffer->height);
+        }
+        return surface;
     }
+    Bitmap* bitmap = dc.bitmap;
+    if (bitmap == nullptr) {
+        return surface;
+    }
+    if (bitmap->pending != nullptr) {
+        MakePixels(*bitmap);
+    }
+    if (bitmap->store == nullptr) {
+        return surface;
+    }
+    if (access != Access::Read) {
+        // A recorded copy still reads these pixels: it keeps them, the bitmap changes a copy.
+        if (bitmap->store.use_count() > 1) {
+            auto own = std::make_shared<PixelStore>(bitmap->store->size);
+            std::copy_n(bitmap->store->data.get(), bitmap->store->size, own->data.get());
+            bitmap->store = std::move(own);
+        }
+        bitmap->store->id = NewContentId();
+    }
+    surface.pixels = bitmap->store->data.get();
+    surface.stride = bitmap->width;
+    surface.right = bitmap->width;
+    surface.bottom = bitmap->height;
+    surface.mono = bitmap->mono;
     return surface;
 }
 
@@ -44,33 +77,72 @@ std::uint32_t PixelFor(const Surface& surface, COLORREF color) {
     return (r << 16) | (g << 8) | b;
 }
 
-void FillSpan(const Surface& surface, int x0, int x1, int y, std::uint32_t pixel) {
-    if (y < 0 || y >= surface.height) {
+void FillSpan(const Surface& surface, long long x0, long long x1, long long y,
+              std::uint32_t pixel) {
+    if (y < surface.top || y >= surface.bottom) {
         return;
     }
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, surface.width);
+    x0 = std::max<long long>(x0, surface.left);
+    x1 = std::min<long long>(x1, surface.right);
     if (x0 >= x1) {
         return;
     }
-    std::uint32_t* row = &surface.At(0, y);
-    std::fill(row + x0, row + x1, pixel);
+    std::uint32_t* row = &surface.At(static_cast<int>(x0), static_cast<int>(y));
+    std::fill(row, row + (x1 - x0), pixel);
 }
 
-void FillBox(const Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, surface.height);
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, surface.width);
+void FillBox(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
+             std::uint32_t pixel) {
+    y0 = std::max<long long>(y0, surface.top);
+    y1 = std::min<long long>(y1, surface.bottom);
+    x0 = std::max<long long>(x0, surface.left);
+    x1 = std::min<long long>(x1, surface.right);
     if (y0 >= y1 || x0 >= x1) {
         return;
     }
     // One row filled, the others copied from it: memcpy is the fastest store loop at hand.
     FillSpan(surface, x0, x1, y0, pixel);
-    const std::uint32_t* first = &surface.At(x0, y0);
+    const std::uint32_t* first = &surface.At(static_cast<int>(x0), static_cast<int>(y0));
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
-    for (int y = y0 + 1; y < y1; ++y) {
-        std::memcpy(&surface.At(x0, y), first, bytes);
+    for (long long y = y0 + 1; y < y1; ++y) {
+        std::memcpy(&surface.At(static_cast<int>(x0), static_cast<int>(y)), first, bytes);
+    }
+}
+
+void AddDamage(PixelBuffer& buffer, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, buffer.width);
+    bottom = std::min(bottom, buffer.height);
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    // Changed with nothing listed means everywhere: nothing to add.
+    if (buffer.changed && buffer.damage.empty()) {
+        return;
+    }
+    const bool first = !buffer.changed;
+    buffer.changed = true;
+    if (first) {
+        buffer.damage.clear();
+    } else {
+        // A rectangle that grows the last one downwards (the next row of a copy) joins it.
+        RECT& last = buffer.damage.back();
+        if (last.left == left && last.right == right && last.bottom == top) {
+            last.bottom = bottom;
+            return;
+        }
+    }
+    constexpr std::size_t kMostRects = 256;
+    if ((left == 0 && top == 0 && right == buffer.width && bottom == buffer.height) ||
+        buffer.damage.size() >= kMostRects) {
+        buffer.damage.clear();  // everywhere
+        return;
+    }
+    try {
+        buffer.damage.push_back(RECT{left, top, right, bottom});
+    } catch (const std::bad_alloc&) {
+        buffer.damage.clear();  // everywhere, then
     }
 }
 

@@ -1,31 +1,41 @@
-// The pixels a DC draws on: its selected bitmap, or the window's client area.
+// The pixels a DC draws on: its selected bitmap, or the window's client area;
+// or a part of either, for painting a recorded picture a piece at a time.
 #pragma once
 
 #include "gdi/gdi_objects.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace w32layer::gdi {
 
 struct Surface {
-    std::uint32_t* pixels = nullptr;  // 0x00RRGGBB, top-down
-    int width = 0;
-    int height = 0;
+    // Pixel (left, top); rows `stride` pixels apart. 0x00RRGGBB.
+    std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    // The pixels that exist, in the drawing's coordinates: [left, right) x [top, bottom).
+    int left = 0, top = 0, right = 0, bottom = 0;
     bool mono = false;
     PixelBuffer* window = nullptr;  // the window's buffer, for a window DC
 
-    explicit operator bool() const { return pixels != nullptr && width > 0 && height > 0; }
-    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    explicit operator bool() const { return pixels != nullptr && left < right && top < bottom; }
+    bool Contains(long long x, long long y) const {
+        return x >= left && y >= top && x < right && y < bottom;
+    }
     std::uint32_t& At(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
+        return pixels[static_cast<std::ptrdiff_t>(y - top) * stride + (x - left)];
     }
 };
 
 // Looked up afresh for every operation: a window's buffer changes with its size.
-// Unless told otherwise, a window's pixels count as changed from here on.
-enum class Access { Draw, CompareFirst };
+// Draw: the caller writes (a window counts as changed everywhere, a bitmap's
+// contents get a new id). CompareFirst: the caller writes into a window only
+// where it differs, and says where. Read: the caller only reads.
+// A bitmap that is still a list of calls is made into pixels first.
+enum class Access { Draw, CompareFirst, Read };
 Surface SurfaceOf(const Dc& dc, Access access = Access::Draw);
+// The whole of a window's pixels (the buffer must hold width * height of them).
+Surface WindowSurface(PixelBuffer& buffer);
 
 // COLORREF (0x00BBGGRR) to the pixel that a surface stores (0x00RRGGBB); a
 // monochrome surface takes the nearer of black and white.
@@ -35,12 +45,11 @@ inline COLORREF ColorOfPixel(std::uint32_t pixel) {
 }
 
 // Fills [x0, x1) x [y0, y1) after clipping to the surface.
-void FillSpan(const Surface& surface, int x0, int x1, int y, std::uint32_t pixel);
-void FillBox(const Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel);
-inline void PutPixel(const Surface& surface, int x, int y, std::uint32_t pixel) {
-    if (surface.Contains(x, y)) {
-        surface.At(x, y) = pixel;
-    }
-}
+void FillSpan(const Surface& surface, long long x0, long long x1, long long y, std::uint32_t pixel);
+void FillBox(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
+             std::uint32_t pixel);
+
+// A window's pixels changed inside this box (client coordinates).
+void AddDamage(PixelBuffer& buffer, int left, int top, int right, int bottom);
 
 }  // namespace w32layer::gdi

@@ -4,6 +4,7 @@
 #include "resources/bmp_decode.h"
 #include "resources/resource_registry.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace w32layer::gdi;
@@ -41,7 +42,8 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE /*instance*/, LPCWSTR name) {
         bitmap->resource = true;
         bitmap->width = decoded->width;
         bitmap->height = decoded->height;
-        bitmap->pixels = std::move(decoded->pixels);
+        bitmap->store = std::make_shared<w32layer::gdi::PixelStore>(decoded->pixels.size());
+        std::copy(decoded->pixels.begin(), decoded->pixels.end(), bitmap->store->data.get());
         return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
     });
 }

@@ -6,7 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace w32layer::gdi {
+struct ShownPicture;
+}
 
 namespace w32layer {
 
@@ -18,6 +23,12 @@ struct PixelBuffer {
     // Set by whatever may have written the pixels, cleared once they are shown,
     // so an idle program that redraws the same picture costs no comparison.
     bool changed = true;
+    // Where they changed, in client rectangles, while changed is set; an empty
+    // list means everywhere. Cleared with changed.
+    std::vector<RECT> damage;
+    // The recorded picture GDI last painted here whole; dropped by anything
+    // else that writes the pixels or changes their size.
+    std::shared_ptr<gdi::ShownPicture> picture;
     // Set by every drawing call on a window DC, cleared once shown: what the
     // program drew is shown once, when it gives the DC back or a box opens.
     bool drawn = false;

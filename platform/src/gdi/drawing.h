@@ -1,0 +1,125 @@
+// Drawing calls as values. Every drawing function of the layer turns its
+// arguments and the DC's state into one of these and hands it to Draw: a
+// memory DC whose bitmap is still a list of calls gets it appended; any other
+// DC has it painted at once. The same Paint turns a list into pixels later,
+// so a list made into pixels and the same calls drawn directly agree exactly.
+//
+// A window keeps the list it was last given whole by BitBlt. The next frame's
+// BitBlt of an equal list leaves the window alone; of a different one it
+// repaints only the tiles whose calls differ.
+#pragma once
+
+#include "gdi/surface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace w32layer::fonts {
+class FontFace;
+}
+
+namespace w32layer::gdi {
+
+// [left, right) x [top, bottom).
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+    bool operator==(const Box&) const = default;
+};
+Box Intersect(const Box& a, const Box& b);
+
+struct FillOp {
+    Box box;  // not clipped: the target clips
+    std::uint32_t pixel = 0;
+    bool operator==(const FillOp&) const = default;
+};
+
+struct EllipseOp {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool outline = false, fill = false;
+    std::uint32_t pen = 0, brush = 0;
+    bool operator==(const EllipseOp&) const = default;
+};
+
+struct LineOp {
+    int fromX = 0, fromY = 0, toX = 0, toY = 0;  // up to, not including, the end
+    std::uint32_t pixel = 0;
+    bool operator==(const LineOp&) const = default;
+};
+
+// A block copy, already clipped to the source and the destination.
+struct CopyOp {
+    enum class Convert { None, MonoToColour, ColourToMono };
+    int x = 0, y = 0, width = 0, height = 0;  // destination
+    int sourceX = 0, sourceY = 0;
+    std::shared_ptr<const PixelStore> source;
+    int sourceStride = 0;
+    std::uint64_t sourceId = 0;  // the source's contents when the copy was made
+    Convert convert = Convert::None;
+    std::uint32_t white = 0, black = 0;  // MonoToColour: what white and black bits become
+    std::uint32_t background = 0;        // ColourToMono: the colour that becomes white
+    bool operator==(const CopyOp& other) const;
+};
+
+struct TextLineOp {
+    std::u32string text;
+    int x = 0, top = 0, width = 0;
+    bool operator==(const TextLineOp&) const = default;
+};
+
+struct TextOp {
+    std::shared_ptr<fonts::FontFace> face;  // its glyphs were all made when recorded
+    std::vector<TextLineOp> lines;
+    int lineHeight = 0, ascent = 0;
+    Box clip;
+    std::uint32_t ink = 0, paper = 0;
+    bool opaque = false;
+    bool mono = false;
+    bool operator==(const TextOp&) const = default;
+};
+
+using Op = std::variant<FillOp, EllipseOp, LineOp, CopyOp, TextOp>;
+
+class EllipseShape;
+// The figure of an ellipse of this size (the last one is kept).
+const EllipseShape& EllipseShapeOf(int width, int height);
+
+// Paints a call onto a surface, clipped to the surface's bounds.
+void Paint(const Surface& surface, const Op& op);
+// Every pixel a call can change lies inside this box.
+Box BoundsOf(const Op& op);
+
+struct DrawList {
+    std::vector<Op> ops;
+};
+
+// Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
+void Draw(Dc& dc, Op&& op);
+
+// The size and format of what a DC draws on, without making any pixels.
+struct Extent {
+    int width = 0, height = 0;
+    bool mono = false;
+    explicit operator bool() const { return width > 0 && height > 0; }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+Extent ExtentOf(const Dc& dc);
+bool MonoOf(const Dc& dc);
+inline std::uint32_t PixelFor(bool mono, COLORREF color) {
+    Surface format;
+    format.mono = mono;
+    return PixelFor(format, color);
+}
+
+// Turns a bitmap's list into its pixels; it draws directly from then on.
+void MakePixels(Bitmap& bitmap);
+
+// BitBlt of a bitmap that is a list onto a window (SRCCOPY, already clipped):
+// the window's pixels become the list's picture, painting as little as it can.
+void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, int x, int y,
+                 int width, int height);
+
+}  // namespace w32layer::gdi
