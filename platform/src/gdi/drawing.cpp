@@ -38,6 +38,7 @@ constexpr int kTile = 32;
 // Past this many calls a bitmap is made into pixels and drawn on directly:
 // a list stays small next to the pixels it stands for.
 constexpr std::size_t kMostCalls = 4096;
+std::size_t g_callsLastShown = 0;
 
 int ClampToInt(long long value) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -341,9 +342,8 @@ const EllipseShape& EllipseShapeOf(int width, int height) {
 }
 
 PixelStore::PixelStore(std::size_t count)
-    : data(std::make_unique_for_overwrite<std::uint32_t[]>(count)),
-      size(count),
-      id(NewContentId()) {}
+    // Left unfilled: a bitmap that is never read never has its pages touched.
+    : data(new std::uint32_t[count]), size(count), id(NewContentId()) {}
 
 std::uint64_t NewContentId() {
     static std::uint64_t last = 0;
@@ -426,6 +426,12 @@ bool MonoOf(const Dc& dc) {
     return !dc.window && dc.bitmap != nullptr && dc.bitmap->mono;
 }
 
+std::shared_ptr<DrawList> NewDrawList() {
+    auto list = std::make_shared<DrawList>();
+    list->ops.reserve(g_callsLastShown);
+    return list;
+}
+
 void Draw(Dc& dc, Op&& op) {
     if (!dc.window && dc.bitmap != nullptr && dc.bitmap->pending != nullptr) {
         std::shared_ptr<DrawList>& list = dc.bitmap->pending;
@@ -475,6 +481,7 @@ void MakePixels(Bitmap& bitmap) {
 void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, int x, int y,
                  int width, int height) {
     window.drawn = true;
+    g_callsLastShown = bitmap.pending->ops.size();
     auto next = std::make_shared<ShownPicture>();
     next->list = bitmap.pending;
     next->sourceX = sourceX;

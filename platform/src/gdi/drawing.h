@@ -95,6 +95,8 @@ Box BoundsOf(const Op& op);
 struct DrawList {
     std::vector<Op> ops;
 };
+// An empty list with room for as many calls as the last picture shown had.
+std::shared_ptr<DrawList> NewDrawList();
 
 // Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
 void Draw(Dc& dc, Op&& op);

@@ -423,7 +423,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
         if (bitmap->mono) {
             std::fill_n(bitmap->store->data.get(), count, 0u);
         } else {
-            bitmap->pending = std::make_shared<DrawList>();
+            bitmap->pending = NewDrawList();
         }
         return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
     });
@@ -447,7 +447,7 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
         bitmap->store = std::make_shared<PixelStore>(w * h);
         std::uint32_t* pixels = bitmap->store->data.get();
         if (bits == nullptr && !bitmap->mono) {
-            bitmap->pending = std::make_shared<DrawList>();
+            bitmap->pending = NewDrawList();
         } else if (bits == nullptr) {
             std::fill_n(pixels, w * h, 0u);
         } else {
