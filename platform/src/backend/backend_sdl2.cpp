@@ -23,6 +23,7 @@
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.
 #include "backend/backend.h"
+#include "backend/x11_connection.h"
 #include "backend/x11_desktop_sdl2.h"
 #include "core/layer_state.h"
 #include "core/program_instance.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,7 @@ HWND WindowOf(Uint32 id) {
 }
 
 void ShowTexture(SdlWindow& sdl) {
+    x11::NoteRequests();
     SDL_RenderClear(sdl.renderer);
     if (sdl.texture != nullptr) {
         SDL_Rect area{0, 0, sdl.textureWidth * g_scale, sdl.textureHeight * g_scale};
@@ -191,6 +194,7 @@ bool Start() {
 }
 
 void DestroyWindowFor(HWND hwnd) {
+    x11::NoteRequests();
     auto found = g_windows.find(hwnd);
     if (found == g_windows.end()) {
         return;
@@ -222,10 +226,12 @@ void Stop() {
     }
     g_scale = 1;
     g_scaleRead = false;
+    x11::ForgetConnection();
     SDL_Quit();
 }
 
 bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
+    x11::NoteRequests();
     auto owner = g_windows.find(params.owner);
     const bool owned = owner != g_windows.end();
     // A window whose owner takes no input is the owner's modal box.
@@ -280,10 +286,12 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     sdl.placed = centreOn == g_windows.end();
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
+    x11::NoteConnection(window);
     return true;
 }
 
 void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
+    x11::NoteRequests();
     auto found = g_windows.find(hwnd);
     if (found == g_windows.end()) {
         return;
@@ -305,6 +313,7 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
 }
 
 void SetTitleFor(HWND hwnd, const std::wstring& title) {
+    x11::NoteRequests();
     auto found = g_windows.find(hwnd);
     if (found != g_windows.end()) {
         SDL_SetWindowTitle(found->second.window, core::ToUtf8(title).c_str());
@@ -490,9 +499,46 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// SDL is pumped only when the display may have sent something: the last
+// wait saw the connection readable, Xlib holds events already read, or the
+// connection is readable now; and once a second for SDL's own periodic work.
+// Without an X connection (another driver), always.
+bool g_connectionReadable = true;
+Uint32 g_lastPump = 0;
+constexpr Uint32 kPumpAtLeastEvery = 1000;  // ms
+Uint32 g_quietAt = 0;                       // when a poll last found nothing to read
+
+bool DisplayMaySendSomething() {
+    const int fd = x11::ConnectionFd();
+    const Uint32 now = SDL_GetTicks();
+    if (fd < 0 || g_connectionReadable || x11::EventsQueued() ||
+        now - g_lastPump >= kPumpAtLeastEvery) {
+        return true;
+    }
+    // Found quiet this very millisecond already (a loop turn asks several
+    // times): the next wait polls the connection anyway.
+    if (now == g_quietAt) {
+        return false;
+    }
+    pollfd connection{fd, POLLIN, 0};
+    if (poll(&connection, 1, 0) == 0) {
+        g_quietAt = now;
+        return false;
+    }
+    return true;
+}
+
 void PumpEvents() {
+    if (DisplayMaySendSomething()) {
+        g_connectionReadable = false;
+        g_lastPump = SDL_GetTicks();
+        x11::NoteRequests();  // the events' handling may ask SDL for more
+        SDL_PumpEvents();
+    }
+    // What SDL queued, from this pump or from its own calls meanwhile; taken
+    // without SDL_PollEvent, which would pump again for every event.
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
             case SDL_WINDOWEVENT:
                 HandleWindowEvent(event.window);
@@ -564,15 +610,34 @@ void PumpEvents() {
 }
 void NoMessage() {}
 
+// One sleep: in poll() on the display connection, until it is readable or
+// the time the core asks for (the next timer or the program's own wait) has
+// passed.
 void WaitForEvents(DWORD ms) {
     if (ms == 0) {
         return;
     }
-    if (ms == INFINITE) {
-        SDL_WaitEvent(nullptr);
+    const int fd = x11::ConnectionFd();
+    if (fd < 0) {
+        if (ms == INFINITE) {
+            SDL_WaitEvent(nullptr);
+        } else {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<DWORD>(ms, INT_MAX)));
+        }
         return;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<DWORD>(ms, INT_MAX)));
+    x11::Flush();
+    if (x11::EventsQueued() ||
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        g_connectionReadable = true;
+        return;
+    }
+    pollfd connection{fd, POLLIN, 0};
+    const int timeout = ms == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(ms, INT_MAX));
+    g_connectionReadable = poll(&connection, 1, timeout) != 0;  // an error pumps too
+    if (!g_connectionReadable) {
+        g_quietAt = SDL_GetTicks();
+    }
 }
 
 DWORD TickCount() {

@@ -1,0 +1,25 @@
+// The X connection under SDL's windows, for a backend that sleeps in poll()
+// on the connection itself: SDL's own wait and every SDL_PumpEvents read the
+// socket again, which costs a failing recvmsg each time nothing came. libX11
+// is reached through dlopen/dlsym (already loaded by SDL, never loaded here);
+// on another video driver there is no connection and the answers say so.
+#pragma once
+
+#include <SDL.h>
+
+namespace w32layer::backend::x11 {
+
+// Remembers the connection of SDL's X11 display, from one of its windows.
+void NoteConnection(SDL_Window* window);
+void ForgetConnection();
+// The connection's file descriptor, or -1 when there is none (yet).
+int ConnectionFd();
+// Events Xlib has already read from the socket and nobody has taken yet.
+bool EventsQueued();
+// SDL was asked for something that may have queued requests to the server.
+void NoteRequests();
+// Sends the requests Xlib may still hold back since the last call, so nothing
+// waits on them while we sleep. (XFlush reads the socket too, so only then.)
+void Flush();
+
+}  // namespace w32layer::backend::x11
