@@ -6,7 +6,7 @@
 // comes, tells the time and shows message boxes.
 //
 //   sdl2      (backend_sdl2.cpp)      a real window per top-level window, through
-//                                     SDL2's video subsystem and a streaming texture;
+//                                     SDL2's video subsystem and its window surface;
 //                                     mouse buttons, keys, close, resize, minimise;
 //                                     message boxes as a second window drawn by the
 //                                     layer's own GDI, owned and modal under X11
@@ -14,7 +14,7 @@
 //                                     kept on exposure; whole-factor desktop scales.
 //                                     Leaves out: maximise, mouse capture, IME and
 //                                     text input, fractional scales, multiple displays.
-//                                     Depends on SDL2 >= 2.0.16 (a real blocking wait).
+//                                     On X11 it sleeps in poll() on the connection.
 //   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
 //                                     and scripted message-box answers, every present
 //                                     recorded, a fixed 1920 x 1080 screen; driven
@@ -59,7 +59,8 @@ struct Backend {
     void (*destroyWindow)(HWND hwnd);
     void (*showWindow)(HWND hwnd, bool visible, bool minimized);
     void (*setTitle)(HWND hwnd, const std::wstring& title);
-    // The client pixels are drawn; show them (cheaply if they did not change).
+    // The client pixels are drawn; show them (cheaply if they did not change:
+    // pixels.changed and pixels.damage say what did).
     void (*present)(HWND hwnd, const PixelBuffer& pixels, bool minimized);
     // Hands the window system's pending events to the core; runs due scripted actions.
     void (*pumpEvents)();

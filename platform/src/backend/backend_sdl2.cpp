@@ -1,5 +1,5 @@
 // The SDL2 backend: one SDL window per top-level window, showing the client
-// pixels through a streaming texture.
+// pixels in SDL's window surface.
 //
 // Supports: title, resizing with the border, minimise and restore, the close
 // button (WM_CLOSE), mouse buttons and moves, keys with their virtual-key
@@ -17,8 +17,9 @@
 // Motif hints: xfwm4 and metacity drop it; openbox offers maximise for every
 // window with a sizing border whatever the Motif functions, decorations or
 // size hints say, so there the button stays and works.
-// Depends on: SDL2 >= 2.0.16, whose SDL_WaitEventTimeout truly sleeps; X11
-// specifics in x11_desktop_sdl2.cpp, through the libX11 that SDL loads.
+// Depends on: SDL2 >= 2.0.16; X11 specifics in x11_desktop_sdl2.cpp, through
+// the libX11 that SDL loads; on X11 it sleeps in poll() on the display
+// connection (x11_connection_sdl2.cpp), elsewhere in SDL_WaitEventTimeout.
 //
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.
@@ -46,12 +47,12 @@ namespace {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    std::vector<std::uint32_t> shown;  // what the texture holds
-    bool hasShown = false;
+    // The picture lives in SDL's window surface and nowhere else: a present
+    // writes what changed into it and sends only those rectangles.
+    SDL_Surface* surface = nullptr;  // the surface it went into
+    int shownWidth = 0;              // client size of the picture in it
+    int shownHeight = 0;
+    bool hasShown = false;  // false also once a resize has made the surface anew
     HWND owner = nullptr;
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
@@ -130,14 +131,107 @@ HWND WindowOf(Uint32 id) {
     return found != g_byId.end() ? found->second : nullptr;
 }
 
-void ShowTexture(SdlWindow& sdl) {
-    x11::NoteRequests();
-    SDL_RenderClear(sdl.renderer);
-    if (sdl.texture != nullptr) {
-        SDL_Rect area{0, 0, sdl.textureWidth * g_scale, sdl.textureHeight * g_scale};
-        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &area);
+// Writes client rectangle `rect` of the pixels into the surface, each pixel as
+// a scale x scale block, skipping rows the surface already shows; returns
+// the part of the surface that changed (empty when none did).
+SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT rect, int scale) {
+    rect.left = std::max<LONG>(rect.left, 0);
+    rect.top = std::max<LONG>(rect.top, 0);
+    rect.right = std::min<LONG>({rect.right, pixels.width, surface->w / scale});
+    rect.bottom = std::min<LONG>({rect.bottom, pixels.height, surface->h / scale});
+    if (rect.left >= rect.right || rect.top >= rect.bottom) {
+        return SDL_Rect{0, 0, 0, 0};
     }
-    SDL_RenderPresent(sdl.renderer);
+    const int width = rect.right - rect.left;
+    // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the client pixels as they are.
+    const bool same = surface->format->format == SDL_PIXELFORMAT_RGB888;
+    std::vector<std::uint32_t> line;  // a stretched row, for a surface of another format
+    int first = -1, last = -1;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const std::uint32_t* in = pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width;
+        auto* row = static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
+        if (same) {
+            auto* out = reinterpret_cast<std::uint32_t*>(row);
+            bool differs = false;
+            for (int x = rect.left; x < rect.right && !differs; ++x) {
+                differs = out[x * scale] != in[x];
+            }
+            if (!differs) {
+                continue;
+            }
+            for (int x = rect.left; x < rect.right; ++x) {
+                std::fill_n(out + x * scale, scale, in[x]);
+            }
+            for (int copy = 1; copy < scale; ++copy) {
+                std::memcpy(row + copy * surface->pitch + rect.left * scale * 4,
+                            row + rect.left * scale * 4,
+                            static_cast<std::size_t>(width) * scale * 4);
+            }
+        } else {
+            line.resize(static_cast<std::size_t>(width) * scale);
+            for (int x = 0; x < width; ++x) {
+                std::fill_n(line.begin() + x * scale, scale, in[rect.left + x]);
+            }
+            const int bytes = surface->format->BytesPerPixel;
+            for (int copy = 0; copy < scale; ++copy) {
+                SDL_ConvertPixels(width * scale, 1, SDL_PIXELFORMAT_RGB888, line.data(),
+                                  width * scale * 4, surface->format->format,
+                                  row + copy * surface->pitch + rect.left * scale * bytes,
+                                  surface->pitch);
+            }
+        }
+        first = first < 0 ? y : first;
+        last = y;
+    }
+    if (first < 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    return SDL_Rect{static_cast<int>(rect.left) * scale, first * scale, width * scale,
+                    (last - first + 1) * scale};
+}
+
+// Shows the pixels: only what changed since the last present, and nothing at
+// all when nothing did; everything into a surface that is new.
+void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr || SDL_MUSTLOCK(surface)) {
+        sdl.hasShown = false;
+        return;
+    }
+    const bool fresh = !sdl.hasShown || surface != sdl.surface || sdl.shownWidth != pixels.width ||
+                       sdl.shownHeight != pixels.height;
+    if (!fresh && !pixels.changed) {
+        return;  // nothing changed on the screen
+    }
+    x11::NoteRequests();
+    if (fresh) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    std::vector<SDL_Rect> changed;
+    if (fresh || pixels.damage.empty()) {
+        const SDL_Rect area =
+            CopyIntoSurface(surface, pixels, RECT{0, 0, pixels.width, pixels.height}, g_scale);
+        if (area.w > 0) {
+            changed.push_back(area);
+        }
+    } else {
+        for (const RECT& rect : pixels.damage) {
+            const SDL_Rect area = CopyIntoSurface(surface, pixels, rect, g_scale);
+            if (area.w > 0) {
+                changed.push_back(area);
+            }
+        }
+    }
+    sdl.surface = surface;
+    sdl.shownWidth = pixels.width;
+    sdl.shownHeight = pixels.height;
+    sdl.hasShown = true;
+    if (fresh) {
+        SDL_UpdateWindowSurface(sdl.window);
+    } else if (!changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(sdl.window, changed.data(), static_cast<int>(changed.size()));
+    }
 }
 
 // Which display the environment names, for the reason of a failed start.
@@ -160,9 +254,6 @@ bool Start() {
     // No mouse capture while a button is down: nothing here captures, and on
     // X11 it costs a round trip to the server per click.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    // The software renderer costs least for a picture that rarely changes;
-    // SDL_RENDER_DRIVER in the environment still wins.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     // Keep the window surface in plain memory: on X11 SDL would otherwise back
     // it with an OpenGL texture, and loading the GL driver adds about a tenth
     // of a second to the start and some 80 MiB to the resident memory.
@@ -212,10 +303,6 @@ void DestroyWindowFor(HWND hwnd) {
         g_keyboardFocus = nullptr;
     }
     g_byId.erase(SDL_GetWindowID(sdl.window));
-    if (sdl.texture != nullptr) {
-        SDL_DestroyTexture(sdl.texture);
-    }
-    SDL_DestroyRenderer(sdl.renderer);
     SDL_DestroyWindow(sdl.window);
     g_windows.erase(found);
 }
@@ -256,13 +343,11 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
         // SDL centred the window at its first size; centre the stretched one.
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
+    if (SDL_GetWindowSurface(window) == nullptr) {
         std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
         return false;
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (!params.maximizable) {
         x11::RemoveMaximizeButton(window);
     }
@@ -280,7 +365,6 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     }
     SdlWindow sdl;
     sdl.window = window;
-    sdl.renderer = renderer;
     sdl.owner = owned ? params.owner : nullptr;
     sdl.modal = modal;
     sdl.placed = centreOn == g_windows.end();
@@ -325,33 +409,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     if (found == g_windows.end() || minimized || pixels.width <= 0 || pixels.height <= 0) {
         return;
     }
-    SdlWindow& sdl = found->second;
-    const bool sameSize = sdl.textureWidth == pixels.width && sdl.textureHeight == pixels.height;
-    if (sdl.hasShown && sameSize && (!pixels.changed || sdl.shown == pixels.pixels)) {
-        return;  // nothing changed on the screen
-    }
-    if (sdl.texture == nullptr || sdl.textureWidth != pixels.width ||
-        sdl.textureHeight != pixels.height) {
-        if (sdl.texture != nullptr) {
-            SDL_DestroyTexture(sdl.texture);
-        }
-        std::vector<std::uint32_t>().swap(sdl.shown);  // not the old size's memory
-        // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the client pixels as they are.
-        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, pixels.width, pixels.height);
-        sdl.textureWidth = pixels.width;
-        sdl.textureHeight = pixels.height;
-        if (sdl.texture == nullptr) {
-            sdl.hasShown = false;
-            return;
-        }
-        SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);  // whole blocks, no blur
-    }
-    SDL_UpdateTexture(sdl.texture, nullptr, pixels.pixels.data(),
-                      pixels.width * static_cast<int>(sizeof(std::uint32_t)));
-    sdl.shown = pixels.pixels;
-    sdl.hasShown = true;
-    ShowTexture(sdl);
+    ShowPixels(found->second, pixels);
 }
 
 WPARAM MouseKeyState() {
@@ -466,6 +524,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
                 SDL_SetWindowSize(found->second.window, std::max<int>(kept.cx, 1) * g_scale,
                                   std::max<int>(kept.cy, 1) * g_scale);
             }
+            // SDL makes the surface anew at the new size, its contents unknown.
+            if (found != g_windows.end()) {
+                found->second.hasShown = false;
+            }
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -483,9 +545,18 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED: {
             // What was presented last is the picture, as on a composited desktop.
+            // The surface holds it: send it again, or after a resize fill the new
+            // surface from the client pixels, which hold the same picture.
             auto found = g_windows.find(hwnd);
-            if (found != g_windows.end() && found->second.hasShown) {
-                ShowTexture(found->second);
+            const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
+            const auto window = core::LookUpWindow(hwnd);
+            if (found != g_windows.end() && found->second.hasShown &&
+                SDL_GetWindowSurface(found->second.window) == found->second.surface) {
+                x11::NoteRequests();
+                SDL_UpdateWindowSurface(found->second.window);
+            } else if (found != g_windows.end() && pixels != nullptr && window != nullptr &&
+                       !window->minimized && pixels->width > 0 && pixels->height > 0) {
+                ShowPixels(found->second, *pixels);
             }
             // An owner that comes up over its box (raised by someone else; without
             // a window manager nobody keeps the order) puts the box back on top.
