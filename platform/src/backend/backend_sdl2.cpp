@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <poll.h>
@@ -263,6 +264,10 @@ bool Start() {
     if (SDL_getenv("DISPLAY") != nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
     }
+    // The layer takes no text input, yet SDL's X input method reads the locale's
+    // whole Compose table (half a megabyte for UTF-8) and keeps it; an empty one
+    // serves, unless the user names one.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     x11::KeepRunningOnErrors();  // before SDL_Init, which keeps what it finds
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "No display found (%s): %s\n", NamedDisplays().c_str(),
