@@ -148,6 +148,22 @@ TEST_F(WindowDc, EachPresentRecordsThePictureOfTheWindowThatPresented) {
     DestroyWindow(other);
 }
 
+// A frame drawn while the window has no client area is still presented, so
+// the record shows the empty window and not the picture from before.
+TEST_F(WindowDc, AFrameOnAWindowWithoutClientAreaIsPresentedEmpty) {
+    for (const SIZE size : {SIZE{600, 0}, SIZE{0, 300}}) {
+        PresentColour(hwnd_, RGB(200, 0, 0));
+        ASSERT_EQ(headless::LastFrame().height, 441);
+        headless::Resize(hwnd_, size.cx, size.cy);
+        const int presents = headless::PresentCount();
+        PresentColour(hwnd_, RGB(0, 0, 200));
+        EXPECT_EQ(headless::PresentCount(), presents + 1) << size.cx << " x " << size.cy;
+        EXPECT_EQ(headless::LastFrame().width, size.cx);
+        EXPECT_EQ(headless::LastFrame().height, size.cy);
+        headless::Resize(hwnd_, 784, 441);
+    }
+}
+
 TEST_F(WindowDc, ADestroyedWindowGivesNoDc) {
     HWND gone = hwnd_;
     DestroyWindow(gone);

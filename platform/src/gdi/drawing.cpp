@@ -410,6 +410,11 @@ Extent ExtentOf(const Dc& dc) {
     Extent extent;
     if (dc.window) {
         PixelBuffer* buffer = dc.windowPixels != nullptr ? dc.windowPixels(dc.hwnd) : nullptr;
+        if (buffer != nullptr) {
+            // Drawn on, even when nothing of it shows: giving the DC back presents
+            // the window as it is, an empty one included.
+            buffer->drawn = true;
+        }
         if (buffer != nullptr && WindowSurface(*buffer)) {
             extent.width = buffer->width;
             extent.height = buffer->height;

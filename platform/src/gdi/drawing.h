@@ -101,7 +101,8 @@ std::shared_ptr<DrawList> NewDrawList();
 // Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
 void Draw(Dc& dc, Op&& op);
 
-// The size and format of what a DC draws on, without making any pixels.
+// The size and format of what a DC draws on, without making any pixels. For
+// a window DC it counts as drawing on the window (see PixelBuffer::drawn).
 struct Extent {
     int width = 0, height = 0;
     bool mono = false;
