@@ -7,7 +7,7 @@
 
 #include "ai/computer_player.h"
 #include "board_text.h"
-#include "reference_moves.h"
+#include "reference_rules.h"
 
 namespace {
 
@@ -29,31 +29,61 @@ TEST(SquareWeights, SameUnderEveryReflection) {
 
 struct UnchangedCase {
     const char* name;
-    BoardRows cells;
+    Position cells;
     std::uint8_t gameOver;
 };
 
 // Turns that must leave cells and flags exactly as they were.
 const UnchangedCase kUnchangedCases[] = {
     {"GameAlreadyOver",
-     {"........", "........", "....*...", "...HC*..", "..*CH...", "...*....", "........",
-      "........"},
+     "........"
+     "........"
+     "....*..."
+     "...HC*.."
+     "..*CH..."
+     "...*...."
+     "........"
+     "........",
      1},
     {"NoHumanDisc",
-     {"........", "........", "..CC....", "........", "........", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "..CC...."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
      0},
     {"DiscsFarApart",
-     {"C.......", "........", "........", "........", "........", "........", "........",
-      ".......H"},
+     "C......."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     ".......H",
      0},
     {"MarkIsNoCandidate",
-     {"........", "........", "........", "..*HC...", "........", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "........"
+     "..*HC..."
+     "........"
+     "........"
+     "........"
+     "........",
      0},
     {"MarkEndsTheWalk",
-     {"........", "........", "........", "..H*HC..", "........", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "........"
+     "..H*HC.."
+     "........"
+     "........"
+     "........"
+     "........",
      0},
 };
 
@@ -65,7 +95,7 @@ void PrintTo(const UnchangedCase& c, std::ostream* os) {
 class UnchangedTurn : public testing::TestWithParam<UnchangedCase> {};
 
 TEST_P(UnchangedTurn, PlaysNothingAndCallsNothing) {
-    Board board = BoardFromRows(GetParam().cells);
+    Board board = BoardFrom(GetParam().cells);
     board.gameOver = GetParam().gameOver;
     board.boardFull = 1;  // no status run may touch these
     board.humanMustPass = 1;
@@ -80,16 +110,15 @@ INSTANTIATE_TEST_SUITE_P(Positions, UnchangedTurn, testing::ValuesIn(kUnchangedC
                          });
 
 TEST(PlayComputerMove, WithoutComputerDiscsEndsTheGameAndPlaysNothing) {
-    Board board = BoardFromRows({
-        "........",
-        "........",
-        "...HH...",
-        "...H....",
-        "........",
-        "........",
-        "........",
-        "........",
-    });
+    Board board = BoardFrom(
+        "........"
+        "........"
+        "...HH..."
+        "...H...."
+        "........"
+        "........"
+        "........"
+        "........");
     board.boardFull = 0;
     board.humanMustPass = 1;
     Board expected = board;
@@ -106,42 +135,102 @@ struct Candidate {
 
 struct WorkedExample {
     const char* name;
-    BoardRows before;
+    Position before;
     std::vector<Candidate> candidates;  // every legal computer square
-    BoardRows after;
+    Position after;
 };
 
 const WorkedExample kWorkedExamples[] = {
     {"ThreeWayTie",
-     {"........", "........", "....H...", "...HH...", "...CH...", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "....H..."
+     "...HH..."
+     "...CH..."
+     "........"
+     "........"
+     "........",
      {{2, 3, -4}, {2, 5, -4}, {4, 5, -4}},
-     {"........", "........", "...CH...", "...CH...", "...CH...", "........", "........",
-      "........"}},
+     "........"
+     "........"
+     "...CH..."
+     "...CH..."
+     "...CH..."
+     "........"
+     "........"
+     "........"},
     {"LookAheadAgainstACorner",
-     {"........", "....C...", "........", "......H.", ".....C..", "..H.....", ".C......",
-      "........"},
+     "........"
+     "....C..."
+     "........"
+     "......H."
+     ".....C.."
+     "..H....."
+     ".C......"
+     "........",
      {{2, 7, -80}, {4, 3, 0}},
-     {"........", "....C...", "........", "......H.", "...C.C..", "..C.....", ".C......",
-      "........"}},
+     "........"
+     "....C..."
+     "........"
+     "......H."
+     "...C.C.."
+     "..C....."
+     ".C......"
+     "........"},
     {"ReplyOfNegativeWeightCountsAsNone",
-     {"...CH...", "..CH....", "........", "........", "........", "........", "........",
-      "........"},
+     "...CH..."
+     "..CH...."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
      {{0, 5, 10}, {1, 4, -5}, {2, 3, -9}},
-     {"...CCC..", "..CH....", "........", "........", "........", "........", "........",
-      "........"}},
+     "...CCC.."
+     "..CH...."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"EqualCorners",
-     {"........", ".H....H.", "..C..C..", "........", "........", "........", "........",
-      "........"},
+     "........"
+     ".H....H."
+     "..C..C.."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
      {{0, 0, 89}, {0, 7, 89}},
-     {"C.......", ".C....H.", "..C..C..", "........", "........", "........", "........",
-      "........"}},
+     "C......."
+     ".C....H."
+     "..C..C.."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"OpeningWithItsMarks",
-     {"........", "........", "....*...", "...HC*..", "..*CH...", "...*....", "........",
-      "........"},
+     "........"
+     "........"
+     "....*..."
+     "...HC*.."
+     "..*CH..."
+     "...*...."
+     "........"
+     "........",
      {{2, 3, 0}, {3, 2, 0}, {4, 5, 0}, {5, 4, 0}},
-     {"........", "........", "...C....", "...CC...", "...CH...", "........", "........",
-      "........"}},
+     "........"
+     "........"
+     "...C...."
+     "...CC..."
+     "...CH..."
+     "........"
+     "........"
+     "........"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -153,10 +242,11 @@ class WorkedExamples : public testing::TestWithParam<WorkedExample> {};
 
 TEST_P(WorkedExamples, EvaluatesEveryCandidateAndPlaysTheFirstBest) {
     const WorkedExample& example = GetParam();
-    const Board before = BoardFromRows(example.before);
+    const Board before = BoardFrom(example.before);
 
     // The candidates are exactly the listed squares.
-    const std::array<bool, 64> playable = ReferencePlayableSquares(before, Side::Computer);
+    const reference::Squares playable =
+        reference::PlayableSquares(before, reference::Side::Computer);
     std::array<bool, 64> listed{};
     for (const Candidate& candidate : example.candidates) {
         listed[candidate.row * 8 + candidate.column] = true;
@@ -176,7 +266,7 @@ TEST_P(WorkedExamples, EvaluatesEveryCandidateAndPlaysTheFirstBest) {
     board.boardFull = 1;
     board.humanMustPass = 1;
     board.PlayComputerMove();
-    EXPECT_EQ(RowsText(board), RowsText(BoardFromRows(example.after)));
+    EXPECT_EQ(RowsText(board), RowsText(BoardFrom(example.after)));
     EXPECT_EQ(board.gameOver, 0);
     EXPECT_EQ(board.boardFull, 1);
     EXPECT_EQ(board.humanMustPass, 1);
@@ -190,39 +280,62 @@ INSTANTIATE_TEST_SUITE_P(Positions, WorkedExamples, testing::ValuesIn(kWorkedExa
 TEST(PlayComputerMove, StatusRunsAfterTheMove) {
     // Taking the human's last disc, and filling the last empty square.
     struct Case {
-        BoardRows before;
-        BoardRows after;
+        Position before;
+        Position after;
     };
     const Case cases[] = {
-        {{"CH......", "........", "........", "........", "........", "........", "........",
-          "........"},
-         {"CCC.....", "........", "........", "........", "........", "........", "........",
-          "........"}},
-        {{"CH.HHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-          "HHHHHHHH"},
-         {"CCCHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-          "HHHHHHHH"}},
+        {"CH......"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........",
+         "CCC....."
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"},
+        {"CH.HHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH",
+         "CCCHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"
+         "HHHHHHHH"},
     };
     for (const Case& c : cases) {
-        Board board = BoardFromRows(c.before);
+        Board board = BoardFrom(c.before);
         board.PlayComputerMove();
-        EXPECT_EQ(RowsText(board), RowsText(BoardFromRows(c.after)));
+        EXPECT_EQ(RowsText(board), RowsText(BoardFrom(c.after)));
         EXPECT_EQ(board.gameOver, 1);
         EXPECT_EQ(board.boardFull, 0) << "only a marking sets it";
     }
 }
 
 TEST(EvaluateMove, LeavesTheMovedPositionOnTheScratchBoardAndTheBoardAlone) {
-    const Board board = BoardFromRows({
-        "........",
-        "........",
-        "....H...",
-        "...HH...",
-        "........",
-        "........",
-        "........",
-        "........",
-    });
+    const Board board = BoardFrom(
+        "........"
+        "........"
+        "....H..."
+        "...HH..."
+        "........"
+        "........"
+        "........"
+        "........");
     Board withComputer = board;
     withComputer.cells[4 * 8 + 3] = CellComputer;
     withComputer.cells[4 * 8 + 4] = CellHuman;
@@ -249,18 +362,27 @@ TEST(EvaluateMove, LeavesTheMovedPositionOnTheScratchBoardAndTheBoardAlone) {
 TEST(EvaluateMove, MarksCountAsEmptyForTheHumansReplies) {
     // After the computer takes (5,5) the human's only reply is the marked
     // (2,2), bracketing three discs up to (6,6): weight 1 - 1.
-    for (const char* rowTwo : {"..*.....", "........"}) {
-        const Board board = BoardFromRows({
-            "........",
-            "........",
-            rowTwo,
-            "...C....",
-            "....H...",
-            "........",
-            "......H.",
-            "........",
-        });
-        EXPECT_EQ(board.EvaluateMove(5, 5), 0) << "row 2: " << rowTwo;
+    const Position withAndWithoutTheMark[] = {
+        "........"
+        "........"
+        "..*....."
+        "...C...."
+        "....H..."
+        "........"
+        "......H."
+        "........",
+        "........"
+        "........"
+        "........"
+        "...C...."
+        "....H..."
+        "........"
+        "......H."
+        "........",
+    };
+    for (const Position position : withAndWithoutTheMark) {
+        const Board board = BoardFrom(position);
+        EXPECT_EQ(board.EvaluateMove(5, 5), 0) << RowsText(board);
         EXPECT_EQ(g_evalBoard[2 * 8 + 2], 0);
         EXPECT_EQ(g_evalBoard[4 * 8 + 4], -1);
     }

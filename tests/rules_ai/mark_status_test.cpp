@@ -9,8 +9,8 @@ namespace {
 
 struct MarkCase {
     const char* name;
-    BoardRows before;  // carries no marks
-    BoardRows after;
+    Position before;  // carries no marks
+    Position after;
     std::uint8_t boardFull;
     std::uint8_t humanMustPass;
     std::uint8_t gameOver;  // when gameOver was 0 before the marking
@@ -18,89 +18,189 @@ struct MarkCase {
 
 const MarkCase kMarkCases[] = {
     {"OpeningWithoutMarks",
-     {"........", "........", "........", "...HC...", "...CH...", "........", "........",
-      "........"},
-     {"........", "........", "....*...", "...HC*..", "..*CH...", "...*....", "........",
-      "........"},
-     0,
-     0,
-     0},
+     "........"
+     "........"
+     "........"
+     "...HC..."
+     "...CH..."
+     "........"
+     "........"
+     "........",
+     "........"
+     "........"
+     "....*..."
+     "...HC*.."
+     "..*CH..."
+     "...*...."
+     "........"
+     "........",
+     0, 0, 0},
     {"FullBoardBothSides",
-     {"CCCCCCCC", "HHHHHHHH", "CCCCCCCC", "HHHHHHHH", "CCCCCCCC", "HHHHHHHH", "CCCCCCCC",
-      "HHHHHHHH"},
-     {"CCCCCCCC", "HHHHHHHH", "CCCCCCCC", "HHHHHHHH", "CCCCCCCC", "HHHHHHHH", "CCCCCCCC",
-      "HHHHHHHH"},
-     1,
-     1,
-     1},
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH",
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH",
+     1, 1, 1},
     {"NoHumanDiscLeft",
-     {"........", "........", "..CCC...", "..CCC...", "........", "........", "........",
-      "........"},
-     {"........", "........", "..CCC...", "..CCC...", "........", "........", "........",
-      "........"},
-     0,
-     1,
-     1},
+     "........"
+     "........"
+     "..CCC..."
+     "..CCC..."
+     "........"
+     "........"
+     "........"
+     "........",
+     "........"
+     "........"
+     "..CCC..."
+     "..CCC..."
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 1, 1},
     {"NoComputerDiscLeft",
-     {"........", "........", "..HHH...", "........", "........", "........", "........",
-      "........"},
-     {"........", "........", "..HHH...", "........", "........", "........", "........",
-      "........"},
-     0,
-     1,
-     1},
+     "........"
+     "........"
+     "..HHH..."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     "........"
+     "........"
+     "..HHH..."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 1, 1},
     {"NeitherSideCanMove",
-     {"C.......", "........", "........", "........", "........", "........", "........",
-      ".......H"},
-     {"C.......", "........", "........", "........", "........", "........", "........",
-      ".......H"},
-     0,
-     1,
-     1},
+     "C......."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     ".......H",
+     "C......."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     ".......H",
+     0, 1, 1},
     {"OnlyTheComputerCanMove",
-     {"CH......", "........", "........", "........", "........", "........", "........",
-      "........"},
-     {"CH......", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     1,
-     0},
+     "CH......"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     "CH......"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 1, 0},
     {"ComputerLinesEndingOpenOrAtTheEdge",
      // From (0,4) the run ends at the empty (0,0); from (0,0) downwards and
      // rightwards it leaves the board. Only (5,3) closes on the human disc.
-     {".CCC....", "C.......", "C.......", "C.......", "C..C....", "C.......", "C..C....",
-      "C..H...."},
-     {".CCC....", "C.......", "C.......", "C.......", "C..C....", "C..*....", "C..C....",
-      "C..H...."},
-     0,
-     0,
-     0},
+     ".CCC...."
+     "C......."
+     "C......."
+     "C......."
+     "C..C...."
+     "C......."
+     "C..C...."
+     "C..H....",
+     ".CCC...."
+     "C......."
+     "C......."
+     "C......."
+     "C..C...."
+     "C..*...."
+     "C..C...."
+     "C..H....",
+     0, 0, 0},
     {"OneEmptySquareLeftAndPlayable",
-     {".CHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-      "HHHHHHHH"},
-     {"*CHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-      "HHHHHHHH"},
-     0,
-     0,
-     0},
+     ".CHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH",
+     "*CHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH",
+     0, 0, 0},
     {"BracketedInAllEightDirections",
-     {"........", ".H.H.H..", "..CCC...", ".HC.CH..", "..CCC...", ".H.H.H..", "........",
-      "........"},
-     {"........", ".H.H.H..", "..CCC...", ".HC*CH..", "..CCC...", ".H.H.H..", "........",
-      "........"},
-     0,
-     0,
-     0},
+     "........"
+     ".H.H.H.."
+     "..CCC..."
+     ".HC.CH.."
+     "..CCC..."
+     ".H.H.H.."
+     "........"
+     "........",
+     "........"
+     ".H.H.H.."
+     "..CCC..."
+     ".HC*CH.."
+     "..CCC..."
+     ".H.H.H.."
+     "........"
+     "........",
+     0, 0, 0},
     {"MarkSetEarlierEndsALaterWalk",
      // (0,2) is marked first; the walk from (0,3) must stop there, not pass on
      // over (0,1) to the human disc.
-     {"HC......", "........", "........", "........", "........", "........", "........",
-      "........"},
-     {"HC*.....", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     0,
-     0},
+     "HC......"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     "HC*....."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 0, 0},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -115,12 +215,12 @@ TEST_P(MarkHumanMovesTable, MarksPlayableSquaresAndSetsTheFlags) {
     // Both flags are rewritten on every call, whatever they held before, and a
     // gameOver already set stays set while the marking goes on as usual.
     for (const std::uint8_t before : {std::uint8_t{0}, std::uint8_t{1}}) {
-        Board board = BoardFromRows(c.before);
+        Board board = BoardFrom(c.before);
         board.gameOver = before;
         board.boardFull = before;
         board.humanMustPass = static_cast<std::uint8_t>(1 - before);
         board.MarkHumanMoves();
-        EXPECT_EQ(RowsText(board), RowsText(BoardFromRows(c.after))) << "flags before " << +before;
+        EXPECT_EQ(RowsText(board), RowsText(BoardFrom(c.after))) << "flags before " << +before;
         EXPECT_EQ(board.boardFull, c.boardFull) << "flags before " << +before;
         EXPECT_EQ(board.humanMustPass, c.humanMustPass) << "flags before " << +before;
         EXPECT_EQ(board.gameOver, before ? 1 : c.gameOver) << "flags before " << +before;
@@ -135,63 +235,118 @@ INSTANTIATE_TEST_SUITE_P(Positions, MarkHumanMovesTable, testing::ValuesIn(kMark
 TEST(MarkHumanMoves, OpeningAfterMarkingEqualsReset) {
     Board reset{};
     reset.Reset();
-    Board marked = reset;
-    for (std::int32_t& cell : marked.cells) {
-        if (cell == CellLegal) {
-            cell = CellEmpty;
-        }
-    }
+    Board marked = WithoutMarks(reset);
     marked.MarkHumanMoves();
     EXPECT_TRUE(SameBoard(marked, reset)) << RowsText(marked);
 }
 
 struct StatusCase {
     const char* name;
-    BoardRows cells;
+    Position cells;
     std::uint8_t gameOver;  // when gameOver was 0 before
 };
 
 const StatusCase kStatusCases[] = {
     {"FullBoard",
-     {"CCCCCCCC", "HHHHHHHH", "CCCCCCCC", "HHHHHHHH", "CCCCCCCC", "HHHHHHHH", "CCCCCCCC",
-      "HHHHHHHH"},
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH"
+     "CCCCCCCC"
+     "HHHHHHHH",
      1},
     {"OnlyEmptySquareIsMarked",
-     {"*CHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-      "HHHHHHHH"},
+     "*CHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH",
      0},
     {"OpenPositionBothCanMove",
-     {"........", "........", "........", "...HC...", "...CH...", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "........"
+     "...HC..."
+     "...CH..."
+     "........"
+     "........"
+     "........",
      0},
     {"NoHumanDisc",
-     {"........", "........", "........", "...CC...", "...CC...", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "........"
+     "...CC..."
+     "...CC..."
+     "........"
+     "........"
+     "........",
      1},
     {"NoComputerDisc",
-     {"........", "........", "........", "...HH...", "...HH...", "........", "........",
-      "........"},
+     "........"
+     "........"
+     "........"
+     "...HH..."
+     "...HH..."
+     "........"
+     "........"
+     "........",
      1},
     {"NeitherCanMoveNoMarks",
-     {"C.......", "........", "........", "........", "........", "........", "........",
-      ".......H"},
+     "C......."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     ".......H",
      1},
     {"NeitherCanMoveFromEmptyButAMarkRemains",
-     {"C.......", "........", "........", "...*....", "........", "........", "........",
-      ".......H"},
+     "C......."
+     "........"
+     "........"
+     "...*...."
+     "........"
+     "........"
+     "........"
+     ".......H",
      0},
     {"OnlyTheComputerCanMove",
-     {"CH......", "........", "........", "........", "........", "........", "........",
-      "........"},
+     "CH......"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
      0},
     {"OnlyTheHumanCanMove",
-     {"HC......", "........", "........", "........", "........", "........", "........",
-      "........"},
+     "HC......"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
      0},
     {"LastEmptySquareNotPlayable",
      // One empty square left and neither side brackets from it.
-     {".HHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-      "HHHHHHCH"},
+     ".HHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHHH"
+     "HHHHHHCH",
      1},
 };
 
@@ -205,7 +360,7 @@ class UpdateStatusTable : public testing::TestWithParam<StatusCase> {};
 TEST_P(UpdateStatusTable, DecidesGameOverAndWritesNothingElse) {
     const StatusCase& c = GetParam();
     for (const std::uint8_t before : {std::uint8_t{0}, std::uint8_t{1}}) {
-        Board board = BoardFromRows(c.cells);
+        Board board = BoardFrom(c.cells);
         board.gameOver = before;
         board.boardFull = before;
         board.humanMustPass = static_cast<std::uint8_t>(1 - before);
@@ -227,16 +382,15 @@ INSTANTIATE_TEST_SUITE_P(Positions, UpdateStatusTable, testing::ValuesIn(kStatus
                          });
 
 TEST(UpdateStatus, HumanFillingTheLastSquareEndsTheGameAndKeepsBoardFull) {
-    Board board = BoardFromRows({
-        "*CHHHHHH",
-        "HHHHHHHH",
-        "HHHHHHHH",
-        "HHHHHHHH",
-        "HHHHHHHH",
-        "HHHHHHHH",
-        "HHHHHHHH",
-        "HHHHHHHH",
-    });
+    Board board = BoardFrom(
+        "*CHHHHHH"
+        "HHHHHHHH"
+        "HHHHHHHH"
+        "HHHHHHHH"
+        "HHHHHHHH"
+        "HHHHHHHH"
+        "HHHHHHHH"
+        "HHHHHHHH");
     board.cells[0] = CellHuman;
     board.ApplyMove(0, 0);
     board.UpdateStatus();

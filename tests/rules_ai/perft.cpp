@@ -1,5 +1,7 @@
 #include "perft.h"
 
+#include "board_text.h"
+
 namespace {
 
 // The other side to move: it then plays the CellHuman discs.
@@ -52,10 +54,5 @@ std::uint64_t CountMovePaths(const Board& position, int depth) {
 Board OpeningPosition() {
     Board board{};
     board.Reset();
-    for (std::int32_t& cell : board.cells) {
-        if (cell == CellLegal) {
-            cell = CellEmpty;
-        }
-    }
-    return board;
+    return WithoutMarks(board);
 }

@@ -7,34 +7,38 @@
 
 namespace {
 
-const BoardRows kOpening = {
-    "........", "........", "....*...", "...HC*..", "..*CH...", "...*....", "........", "........",
-};
+const Position kOpening =
+    "........"
+    "........"
+    "....*..."
+    "...HC*.."
+    "..*CH..."
+    "...*...."
+    "........"
+    "........";
 
 TEST(Reset, PutsTheOpeningPositionOnAnyBoard) {
-    Board full = BoardFromRows({
-        "CCCCCCCC",
-        "HHHHHHHH",
-        "CCCCCCCC",
-        "HHHHHHHH",
-        "CCCCCCCC",
-        "HHHHHHHH",
-        "CCCCCCCC",
-        "HHHHHHHH",
-    });
+    Board full = BoardFrom(
+        "CCCCCCCC"
+        "HHHHHHHH"
+        "CCCCCCCC"
+        "HHHHHHHH"
+        "CCCCCCCC"
+        "HHHHHHHH"
+        "CCCCCCCC"
+        "HHHHHHHH");
     full.gameOver = 1;
     full.boardFull = 1;
     full.humanMustPass = 1;
-    Board midGame = BoardFromRows({
-        "..*.....",
-        "..CH....",
-        "..HHC*..",
-        "...CCC..",
-        "...HC...",
-        "..*.....",
-        "........",
-        "........",
-    });
+    Board midGame = BoardFrom(
+        "..*....."
+        "..CH...."
+        "..HHC*.."
+        "...CCC.."
+        "...HC..."
+        "..*....."
+        "........"
+        "........");
     Board junk{};
     for (int i = 0; i < 64; ++i) {
         junk.cells[i] = 1000 + i;
@@ -42,7 +46,7 @@ TEST(Reset, PutsTheOpeningPositionOnAnyBoard) {
     junk.gameOver = 1;
     junk.humanMustPass = 1;
 
-    const Board expected = BoardFromRows(kOpening);
+    const Board expected = BoardFrom(kOpening);
     for (Board* board : {&full, &midGame, &junk}) {
         board->Reset();
         EXPECT_EQ(RowsText(*board), RowsText(expected));
@@ -54,85 +58,195 @@ TEST(Reset, PutsTheOpeningPositionOnAnyBoard) {
 
 struct MoveCase {
     const char* name;
-    BoardRows before;  // the mover's disc already on its square
+    Position before;  // the mover's disc already on its square
     int row;
     int column;
-    BoardRows after;
+    Position after;
 };
 
 const MoveCase kMoveCases[] = {
     {"HumanOpensAtTwoFour",
-     {"........", "........", "....H...", "...HC*..", "..*CH...", "...*....", "........",
-      "........"},
-     2,
-     4,
-     {"........", "........", "....H...", "...HH...", "...CH...", "........", "........",
-      "........"}},
+     "........"
+     "........"
+     "....H..."
+     "...HC*.."
+     "..*CH..."
+     "...*...."
+     "........"
+     "........",
+     2, 4,
+     "........"
+     "........"
+     "....H..."
+     "...HH..."
+     "...CH..."
+     "........"
+     "........"
+     "........"},
     {"MarkInsideALineEndsTheWalk",
-     {"HC*CH...", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     0,
-     {"HC.CH...", "........", "........", "........", "........", "........", "........",
-      "........"}},
+     "HC*CH..."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 0,
+     "HC.CH..."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"MarkBetweenNewAndOwnDisc",
-     {"H*H.....", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     0,
-     {"H.H.....", "........", "........", "........", "........", "........", "........",
-      "........"}},
+     "H*H....."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 0,
+     "H.H....."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"ComputerCornerTurnsSix",
-     {"CHHHHHHC", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     0,
-     {"CCCCCCCC", "........", "........", "........", "........", "........", "........",
-      "........"}},
+     "CHHHHHHC"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 0,
+     "CCCCCCCC"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"RunToTheEdgeTurnsNothing",
-     {"CHHHHHHH", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     0,
-     {"CHHHHHHH", "........", "........", "........", "........", "........", "........",
-      "........"}},
+     "CHHHHHHH"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 0,
+     "CHHHHHHH"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"OwnDiscNextToNewDiscClosesAtOnce",
-     {"CCHC....", "........", "........", "........", "........", "........", "........",
-      "........"},
-     0,
-     0,
-     {"CCHC....", "........", "........", "........", "........", "........", "........",
-      "........"}},
+     "CCHC...."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 0,
+     "CCHC...."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"SeveralDirectionsAndNothingBeyondTheCloser",
      // right: two turned, closer (3,6), (3,7) stays; up-left: one turned;
      // down: one turned, (6,3) stays; left: unclosed; up: runs off the board.
-     {"...C....", ".H.C....", "..CC....", ".CCHCCHC", "...C....", "...H....", "...C....",
-      "........"},
-     3,
-     3,
-     {"...C....", ".H.C....", "..HC....", ".CCHHHHC", "...H....", "...H....", "...C....",
-      "........"}},
+     "...C...."
+     ".H.C...."
+     "..CC...."
+     ".CCHCCHC"
+     "...C...."
+     "...H...."
+     "...C...."
+     "........",
+     3, 3,
+     "...C...."
+     ".H.C...."
+     "..HC...."
+     ".CCHHHHC"
+     "...H...."
+     "...H...."
+     "...C...."
+     "........"},
     {"CornerMoveBracketsAlongThreeLines",
-     {"........", "........", "........", "........", "........", ".....C.C", "......HH",
-      ".....CHC"},
-     7,
-     7,
-     {"........", "........", "........", "........", "........", ".....C.C", "......CC",
-      ".....CCC"}},
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     ".....C.C"
+     "......HH"
+     ".....CHC",
+     7, 7,
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"
+     ".....C.C"
+     "......CC"
+     ".....CCC"},
     {"EdgeMoveInsideTheBoardOnly",
-     {"..HCHCCH", "...CC...", "....H...", "........", "........", "........", "........",
-      "........"},
-     0,
-     4,
-     {"..HHHHHH", "...CH...", "....H...", "........", "........", "........", "........",
-      "........"}},
+     "..HCHCCH"
+     "...CC..."
+     "....H..."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........",
+     0, 4,
+     "..HHHHHH"
+     "...CH..."
+     "....H..."
+     "........"
+     "........"
+     "........"
+     "........"
+     "........"},
     {"NothingBracketedStillWipesMarks",
-     {"*......*", "...*....", "..CH....", "...C.*..", "........", "*.......", "........",
-      "..*....*"},
-     3,
-     3,
-     {"........", "........", "..CH....", "...C....", "........", "........", "........",
-      "........"}},
+     "*......*"
+     "...*...."
+     "..CH...."
+     "...C.*.."
+     "........"
+     "*......."
+     "........"
+     "..*....*",
+     3, 3,
+     "........"
+     "........"
+     "..CH...."
+     "...C...."
+     "........"
+     "........"
+     "........"
+     "........"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -146,12 +260,12 @@ TEST_P(ApplyMoveTable, TurnsExactlyTheBracketedRunsAndWipesMarks) {
     const MoveCase& c = GetParam();
     // Flags must pass through untouched, whatever they hold.
     for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{1}}) {
-        Board board = BoardFromRows(c.before);
+        Board board = BoardFrom(c.before);
         board.gameOver = flag;
         board.boardFull = static_cast<std::uint8_t>(1 - flag);
         board.humanMustPass = flag;
         board.ApplyMove(c.row, c.column);
-        EXPECT_EQ(RowsText(board), RowsText(BoardFromRows(c.after)));
+        EXPECT_EQ(RowsText(board), RowsText(BoardFrom(c.after)));
         EXPECT_EQ(board.gameOver, flag);
         EXPECT_EQ(board.boardFull, 1 - flag);
         EXPECT_EQ(board.humanMustPass, flag);

@@ -1,5 +1,5 @@
 // Whole games against the computer, stepped the way the game window steps
-// them, with every position checked against the tests' own move generator.
+// them, with every position checked against the tests' own reference rules.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "board_text.h"
-#include "reference_moves.h"
+#include "reference_rules.h"
 
 namespace {
 
+using reference::Side;
+
 bool ValidFlag(std::uint8_t flag) {
     return flag == 0 || flag == 1;
-}
-
-Board WithoutMarks(const Board& board) {
-    Board copy = board;
-    for (std::int32_t& cell : copy.cells) {
-        if (cell == CellLegal) {
-            cell = CellEmpty;
-        }
-    }
-    return copy;
 }
 
 // Checks what must hold after every step. `justMarked` is true after a
@@ -40,12 +32,13 @@ void ExpectConsistent(const Board& board, bool justMarked, const std::string& wh
     ASSERT_TRUE(ValidFlag(board.humanMustPass));
 
     const Board position = WithoutMarks(board);
-    const std::array<bool, 64> humanSquares = ReferencePlayableSquares(position, Side::Human);
-    const bool humanCanMove = ReferenceHasMove(position, Side::Human);
-    const bool computerCanMove = ReferenceHasMove(position, Side::Computer);
-    const int empties = CountCode(position, CellEmpty);
-    const bool open = CountCode(board, CellHuman) > 0 && CountCode(board, CellComputer) > 0 &&
-                      empties > 0 && (humanCanMove || computerCanMove);
+    const reference::Squares humanSquares = reference::PlayableSquares(position, Side::Human);
+    const bool humanCanMove = reference::HasMove(position, Side::Human);
+    const bool computerCanMove = reference::HasMove(position, Side::Computer);
+    const reference::Counts counts = reference::CountCells(position);
+    const int empties = counts.empty;
+    const bool open =
+        counts.human > 0 && counts.computer > 0 && empties > 0 && (humanCanMove || computerCanMove);
     EXPECT_EQ(board.gameOver, open ? 0 : 1);
 
     for (int square = 0; square < 64; ++square) {
@@ -79,11 +72,11 @@ struct GameSummary {
 // The computer's reply as the timer runs it: its turn, then the marking.
 void ComputerReply(Board& board, GameSummary& summary, const std::string& where) {
     const Board before = board;
-    const int choice = ReferenceComputerChoice(before);
+    const int choice = reference::ComputerChoice(before);
     board.PlayComputerMove();
     if (before.gameOver || choice < 0) {
         Board expected = before;
-        if (!before.gameOver && CountCode(before, CellComputer) == 0) {
+        if (!before.gameOver && reference::CountCells(before).computer == 0) {
             expected.gameOver = 1;
         }
         EXPECT_TRUE(SameBoard(board, expected)) << where << ": the computer must not move";
@@ -91,7 +84,7 @@ void ComputerReply(Board& board, GameSummary& summary, const std::string& where)
             ++summary.computerPasses;
         }
     } else {
-        const Board expected = ReferencePlay(before, Side::Computer, choice);
+        const Board expected = reference::Play(before, Side::Computer, choice);
         EXPECT_EQ(RowsText(board), RowsText(expected))
             << where << ": computer should play " << choice / 8 << "," << choice % 8;
         ++summary.moves;
@@ -121,7 +114,7 @@ GameSummary PlayGame(ChooseSquare choose, unsigned seed) {
             return summary;
         }
         const int square = choose(marked, random);
-        const Board expected = ReferencePlay(board, Side::Human, square);
+        const Board expected = reference::Play(board, Side::Human, square);
         board.cells[square] = CellHuman;
         board.ApplyMove(square / 8, square % 8);
         board.UpdateStatus();
@@ -142,7 +135,8 @@ GameSummary PlayGame(ChooseSquare choose, unsigned seed) {
     }
     EXPECT_EQ(board.gameOver, 1) << "the game did not end";
     EXPECT_LE(summary.moves, 60);
-    EXPECT_EQ(CountCode(board, CellHuman) + CountCode(board, CellComputer), 4 + summary.moves);
+    const reference::Counts counts = reference::CountCells(board);
+    EXPECT_EQ(counts.human + counts.computer, 4 + summary.moves);
     return summary;
 }
 

@@ -1,6 +1,5 @@
 #include "board_text.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -20,8 +19,22 @@ std::int32_t CodeOf(char symbol) {
     }
 }
 
-char SymbolOf(std::int32_t code) {
-    switch (code) {
+}  // namespace
+
+Board BoardFrom(std::string_view position) {
+    if (position.size() != 64) {
+        throw std::invalid_argument("a position of " + std::to_string(position.size()) +
+                                    " squares, not 64: " + std::string(position));
+    }
+    Board board{};
+    for (int square = 0; square < 64; ++square) {
+        board.cells[square] = CodeOf(position[static_cast<std::size_t>(square)]);
+    }
+    return board;
+}
+
+char CellSymbol(std::int32_t cell) {
+    switch (cell) {
         case CellEmpty:
             return '.';
         case CellComputer:
@@ -35,30 +48,25 @@ char SymbolOf(std::int32_t code) {
     }
 }
 
-}  // namespace
-
-Board BoardFromRows(const BoardRows& rows) {
-    Board board{};
-    for (int row = 0; row < 8; ++row) {
-        if (std::strlen(rows[row]) != 8) {
-            throw std::invalid_argument(std::string("row is not 8 squares: ") + rows[row]);
-        }
-        for (int column = 0; column < 8; ++column) {
-            board.cells[row * 8 + column] = CodeOf(rows[row][column]);
-        }
-    }
-    return board;
-}
-
 std::string RowsText(const Board& board) {
     std::string text;
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-            text += SymbolOf(board.cells[row * 8 + column]);
+            text += CellSymbol(board.cells[row * 8 + column]);
         }
         text += '\n';
     }
     return text;
+}
+
+std::string RowsText(std::string_view position) {
+    return RowsText(BoardFrom(position));
+}
+
+std::string Describe(const Board& board) {
+    return "gameOver " + std::to_string(board.gameOver) + " boardFull " +
+           std::to_string(board.boardFull) + " humanMustPass " +
+           std::to_string(board.humanMustPass) + "\n" + RowsText(board);
 }
 
 bool SameBoard(const Board& a, const Board& b) {
@@ -72,4 +80,14 @@ bool SameBoard(const Board& a, const Board& b) {
         }
     }
     return true;
+}
+
+Board WithoutMarks(const Board& board) {
+    Board copy = board;
+    for (std::int32_t& cell : copy.cells) {
+        if (cell == CellLegal) {
+            cell = CellEmpty;
+        }
+    }
+    return copy;
 }

@@ -1,5 +1,6 @@
-#include "reference_moves.h"
+#include "reference_rules.h"
 
+namespace reference {
 namespace {
 
 constexpr int kRowSteps[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
@@ -34,10 +35,35 @@ int FlipsInDirection(const Board& board, Side side, int square, int d) {
     return 0;
 }
 
+// Written out again rather than taken from the code under test.
+// clang-format off
+constexpr int kWeights[64] = {
+     90, -60,  10,  10,  10,  10, -60,  90,
+    -60, -80,   5,   5,   5,   5, -80, -60,
+     10,   5,   1,   1,   1,   1,   5,  10,
+     10,   5,   1,   1,   1,   1,   5,  10,
+     10,   5,   1,   1,   1,   1,   5,  10,
+     10,   5,   1,   1,   1,   1,   5,  10,
+    -60, -80,   5,   5,   5,   5, -80, -60,
+     90, -60,  10,  10,  10,  10, -60,  90,
+};
+
+// clang-format on
+
+const Position kOpening =
+    "........"
+    "........"
+    "....*..."
+    "...HC*.."
+    "..*CH..."
+    "...*...."
+    "........"
+    "........";
+
 }  // namespace
 
-std::array<bool, 64> ReferencePlayableSquares(const Board& board, Side side) {
-    std::array<bool, 64> playable{};
+Squares PlayableSquares(const Board& board, Side side) {
+    Squares playable{};
     for (int square = 0; square < 64; ++square) {
         if (!IsEmpty(board.cells[square])) {
             continue;
@@ -51,8 +77,8 @@ std::array<bool, 64> ReferencePlayableSquares(const Board& board, Side side) {
     return playable;
 }
 
-bool ReferenceHasMove(const Board& board, Side side) {
-    for (const bool playable : ReferencePlayableSquares(board, side)) {
+bool HasMove(const Board& board, Side side) {
+    for (const bool playable : PlayableSquares(board, side)) {
         if (playable) {
             return true;
         }
@@ -60,7 +86,7 @@ bool ReferenceHasMove(const Board& board, Side side) {
     return false;
 }
 
-Board ReferencePlay(const Board& board, Side side, int square) {
+Board Play(const Board& board, Side side, int square) {
     Board after = board;
     for (int d = 0; d < 8; ++d) {
         const int flips = FlipsInDirection(board, side, square, d);
@@ -70,36 +96,41 @@ Board ReferencePlay(const Board& board, Side side, int square) {
         }
     }
     after.cells[square] = OwnCode(side);
-    for (std::int32_t& cell : after.cells) {
-        if (cell == CellLegal) {
-            cell = CellEmpty;
-        }
-    }
-    return after;
+    return WithoutMarks(after);
 }
 
-int CountCode(const Board& board, std::int32_t code) {
-    int count = 0;
+Counts CountCells(const Board& board) {
+    Counts counts;
     for (const std::int32_t cell : board.cells) {
-        count += cell == code ? 1 : 0;
+        counts.human += cell == CellHuman ? 1 : 0;
+        counts.computer += cell == CellComputer ? 1 : 0;
+        counts.empty += IsEmpty(cell) ? 1 : 0;
+        counts.marks += cell == CellLegal ? 1 : 0;
     }
-    return count;
+    return counts;
 }
 
-namespace {
+bool IsFinished(const Board& board) {
+    const Counts counts = CountCells(board);
+    return counts.empty == 0 || counts.human == 0 || counts.computer == 0 ||
+           (!HasMove(board, Side::Human) && !HasMove(board, Side::Computer));
+}
 
-// Written out again rather than taken from the code under test.
-constexpr int kWeights[64] = {
-    90, -60, 10,  10,  10, 10, -60, 90, -60, -80, 5,  5,   5,  5,  -80, -60, 10,  5,  1, 1, 1, 1, 5,
-    10, 10,  5,   1,   1,  1,  1,   5,  10,  10,  5,  1,   1,  1,  1,   5,   10,  10, 5, 1, 1, 1, 1,
-    5,  10,  -60, -80, 5,  5,  5,   5,  -80, -60, 90, -60, 10, 10, 10,  10,  -60, 90,
-};
+const wchar_t* ResultText(const Board& board) {
+    const Counts counts = CountCells(board);
+    if (counts.human > counts.computer) {
+        return L"You Win!";
+    }
+    return counts.human == counts.computer ? L"Draw!" : L"You Lose!";
+}
 
-}  // namespace
+bool IsOpening(const Board& board) {
+    return SameBoard(board, BoardFrom(kOpening));
+}
 
-int ReferenceEvaluation(const Board& board, int square) {
-    const Board after = ReferencePlay(board, Side::Computer, square);
-    const std::array<bool, 64> replies = ReferencePlayableSquares(after, Side::Human);
+int Evaluation(const Board& board, int square) {
+    const Board after = Play(board, Side::Computer, square);
+    const Squares replies = PlayableSquares(after, Side::Human);
     int bestReply = 0;
     for (int reply = 0; reply < 64; ++reply) {
         if (replies[reply] && kWeights[reply] > bestReply) {
@@ -109,15 +140,15 @@ int ReferenceEvaluation(const Board& board, int square) {
     return kWeights[square] - bestReply;
 }
 
-int ReferenceComputerChoice(const Board& board) {
-    const std::array<bool, 64> playable = ReferencePlayableSquares(board, Side::Computer);
+int ComputerChoice(const Board& board) {
+    const Squares playable = PlayableSquares(board, Side::Computer);
     int choice = -1;
     int bestScore = 0;
     for (int square = 0; square < 64; ++square) {
         if (!playable[square] || board.cells[square] != CellEmpty) {
             continue;
         }
-        const int score = ReferenceEvaluation(board, square);
+        const int score = Evaluation(board, square);
         if (choice < 0 || score > bestScore) {
             choice = square;
             bestScore = score;
@@ -125,3 +156,5 @@ int ReferenceComputerChoice(const Board& board) {
     }
     return choice;
 }
+
+}  // namespace reference
