@@ -30,8 +30,15 @@ TEST_F(FrameLoopTest, TimeSpentInAFrameIsNotAddedToTheInterval) {
     headless::SetMessageBoxAnswerer([](const headless::MessageBoxRecord&) {
         return headless::MessageBoxAnswer{250, headless::Dismissal::Ok};
     });
-    PositionAt(50, {"........", "..HH....", "........", "........", "........", "........",
-                    "........", "........"});
+    PositionAt(50,
+               "........"
+               "..HH...."
+               "........"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........");
     RunGame(580);
     EXPECT_EQ(FrameTimes(Frames()), (std::vector<DWORD>{100, 350, 450, 550}));
 }
@@ -62,9 +69,14 @@ TEST_F(FrameLoopTest, TurnsThatDispatchAMessageDrawNoFrame) {
 
     ASSERT_FALSE(Frames().empty());
     EXPECT_EQ(Frames()[0].time, 100u);
-    EXPECT_EQ(ToText(GridOf(Frames()[0])),
-              ToText(GridOf({"........", "........", "....H...", "...HH...", "...CH...", "........",
-                             "........", "........"})));
+    EXPECT_EQ(RowsText(Frames()[0]), RowsText("........"
+                                              "........"
+                                              "....H..."
+                                              "...HH..."
+                                              "...CH..."
+                                              "........"
+                                              "........"
+                                              "........"));
 }
 
 TEST_F(FrameLoopTest, QuitEndsTheLoopWithoutAFurtherFrame) {

@@ -3,19 +3,26 @@
 // and the score texts in their rectangles and colours.
 #include <string>
 
-#include "disc_pictures.h"
+#include "app/layout.h"
 #include "game_fixture.h"
 
 namespace game_test {
 namespace {
 
-constexpr COLORREF kGreen = RGB(0, 128, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kMarkBlue = RGB(190, 239, 255);
+constexpr COLORREF kGreen = layout::kBackgroundColor;
+constexpr COLORREF kBlack = RGB(0, 0, 0);  // the DC's default pen: the grid and the outlines
+constexpr COLORREF kMarkBlue = layout::kMarkColor;
 
 // After the worked example's reply: three discs each and five marks.
-constexpr Rows kAfterReply = {"........", "..*.....", "..*CH...", "..*CH...",
-                              "..*CH...", "..*.....", "........", "........"};
+constexpr Position kAfterReply =
+    "........"
+    "..*....."
+    "..*CH..."
+    "..*CH..."
+    "..*CH..."
+    "..*....."
+    "........"
+    "........";
 
 class FramePictureTest : public GameTest {
   protected:
@@ -44,23 +51,24 @@ TEST_F(FramePictureTest, DiscsAreTheirPicturesUnderTheGrid) {
     ASSERT_EQ(HumanDisc().width, 50);
     ASSERT_EQ(ComputerDisc().width, 50);
 
-    const SquareGrid grid = GridOf(kAfterReply);
+    const Board expected = BoardFrom(kAfterReply);
     int discs = 0;
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-            const Square square = grid[row][column];
-            if (square != Square::Human && square != Square::Computer) {
+            const std::int32_t cell = expected.cells[row * 8 + column];
+            if (cell != CellHuman && cell != CellComputer) {
                 continue;
             }
             ++discs;
-            const Picture& picture = square == Square::Human ? HumanDisc() : ComputerDisc();
-            const int left = 25 + 50 * column;
-            const int top = 25 + 50 * row;
+            const Picture& picture = cell == CellHuman ? HumanDisc() : ComputerDisc();
+            const int left = SquareLeft(column);
+            const int top = SquareTop(row);
             int differences = 0;
             for (int y = 0; y < 50; ++y) {
                 for (int x = 0; x < 50; ++x) {
-                    const COLORREF expected = x == 0 || y == 0 ? kBlack : picture.At(x, y);
-                    differences += frame->Color(left + x, top + y) != expected ? 1 : 0;
+                    // The grid's black over the picture's top row and left column.
+                    const std::uint32_t shown = x == 0 || y == 0 ? 0 : picture.Pixel(x, y);
+                    differences += frame->Pixel(left + x, top + y) != shown ? 1 : 0;
                 }
             }
             EXPECT_EQ(differences, 0) << "square (" << row << ", " << column << ")";
@@ -75,16 +83,17 @@ TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
     const headless::Frame* frame = FrameAt(300);
     ASSERT_NE(frame, nullptr);
 
-    const SquareGrid grid = GridOf(kAfterReply);
+    const Board expected = BoardFrom(kAfterReply);
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-            const int left = 40 + 50 * column;
-            const int top = 40 + 50 * row;
-            const int right = 60 + 50 * column;
-            const int bottom = 60 + 50 * row;
+            const int left = SquareLeft(column) + layout::kMarkInset;
+            const int top = SquareTop(row) + layout::kMarkInset;
+            const int right = left + layout::kMarkSize;
+            const int bottom = top + layout::kMarkSize;
             SCOPED_TRACE("square (" + std::to_string(row) + ", " + std::to_string(column) + ")");
-            if (grid[row][column] != Square::Legal) {
-                if (grid[row][column] == Square::Empty) {
+            const std::int32_t cell = expected.cells[row * 8 + column];
+            if (cell != CellLegal) {
+                if (cell == CellEmpty) {
                     EXPECT_EQ(frame->Color(left + 10, top + 10), kGreen);
                 }
                 continue;
@@ -111,16 +120,21 @@ TEST_F(FramePictureTest, NoMarksWhileTheReplyIsPending) {
     RunGame(250);
     const headless::Frame* frame = FrameAt(200);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(ToText(GridOf(*frame)),
-              ToText(GridOf({"........", "........", "....H...", "...HH...", "...CH...", "........",
-                             "........", "........"})));
+    EXPECT_EQ(RowsText(*frame), RowsText("........"
+                                         "........"
+                                         "....H..."
+                                         "...HH..."
+                                         "...CH..."
+                                         "........"
+                                         "........"
+                                         "........"));
 }
 
 TEST_F(FramePictureTest, GridLinesAndBackground) {
     RunGame(150);
     ASSERT_EQ(Frames().size(), 1u);
     const headless::Frame& frame = Frames()[0];
-    const SquareGrid opening = GridOf(OpeningBoard());
+    const Board opening = OpeningBoard();
 
     int wrong = 0;
     for (int y = 0; y < 425 + 5; ++y) {
@@ -130,7 +144,7 @@ TEST_F(FramePictureTest, GridLinesAndBackground) {
             const bool inBoard = x > 25 && y > 25 && x < 425 && y < 425;
             if (OnGrid(x, y)) {
                 wrong += frame.Color(x, y) != kBlack ? 1 : 0;
-            } else if (!inBoard || opening[row][column] == Square::Empty) {
+            } else if (!inBoard || opening.cells[row * 8 + column] == CellEmpty) {
                 wrong += frame.Color(x, y) != kGreen ? 1 : 0;
             }
         }
@@ -193,7 +207,7 @@ TextPicture ReferenceText(const std::wstring& text, COLORREF colour, RECT rect) 
 
 struct ScoreCase {
     const char* name;
-    Rows rows;
+    Position position;
     int human;
     int computer;
 };
@@ -206,14 +220,14 @@ class ScoreTest : public FramePictureTest, public ::testing::WithParamInterface<
 
 TEST_P(ScoreTest, CountsInTheirRectanglesAndColours) {
     const ScoreCase& c = GetParam();
-    PositionAt(50, c.rows);
+    PositionAt(50, c.position);
     std::vector<TextPicture> expected;
     At(60, [&] {
-        expected.push_back(
-            ReferenceText(std::to_wstring(c.human), RGB(0, 0, 0), RECT{490, 25, 545, 75}));
-        expected.push_back(ReferenceText(L":", RGB(0, 255, 0), RECT{545, 25, 555, 75}));
-        expected.push_back(
-            ReferenceText(std::to_wstring(c.computer), RGB(255, 255, 255), RECT{555, 25, 610, 75}));
+        expected.push_back(ReferenceText(std::to_wstring(c.human), layout::kHumanCountColor,
+                                         layout::kHumanCountRect));
+        expected.push_back(ReferenceText(L":", layout::kColonColor, layout::kColonRect));
+        expected.push_back(ReferenceText(std::to_wstring(c.computer), layout::kComputerCountColor,
+                                         layout::kComputerCountRect));
     });
     RunGame(150);
     const headless::Frame* frame = FrameAt(100);
@@ -244,24 +258,40 @@ TEST_P(ScoreTest, CountsInTheirRectanglesAndColours) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, ScoreTest,
-    ::testing::Values(ScoreCase{"Opening",
-                                {"........", "........", "........", "...HC...", "...CH...",
-                                 "........", "........", "........"},
-                                2,
-                                2},
-                      ScoreCase{"ZeroComputerDiscs",
-                                {"HHHHH...", "........", "........", "........", "........",
-                                 "........", "........", "........"},
-                                5,
-                                0},
-                      ScoreCase{"TwoDigits",
-                                {"HHHHHHHH", "HHHHHHHH", "HHHHCCCC", "........", "........",
-                                 "........", "........", "CCCCCCCC"},
-                                20,
-                                12}),
-    [](const ::testing::TestParamInfo<ScoreCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Positions, ScoreTest,
+                         ::testing::Values(ScoreCase{"Opening",
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "...HC..."
+                                                     "...CH..."
+                                                     "........"
+                                                     "........"
+                                                     "........",
+                                                     2, 2},
+                                           ScoreCase{"ZeroComputerDiscs",
+                                                     "HHHHH..."
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "........",
+                                                     5, 0},
+                                           ScoreCase{"TwoDigits",
+                                                     "HHHHHHHH"
+                                                     "HHHHHHHH"
+                                                     "HHHHCCCC"
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "........"
+                                                     "CCCCCCCC",
+                                                     20, 12}),
+                         [](const ::testing::TestParamInfo<ScoreCase>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace
 }  // namespace game_test

@@ -2,88 +2,11 @@
 
 #include <memory>
 
-#include "disc_pictures.h"
-
 namespace game_test {
 
-namespace {
-
-Square SquareOfCell(std::int32_t cell) {
-    switch (cell) {
-        case CellEmpty:
-            return Square::Empty;
-        case CellHuman:
-            return Square::Human;
-        case CellComputer:
-            return Square::Computer;
-        case CellLegal:
-            return Square::Legal;
-        default:
-            return Square::Unknown;
-    }
-}
-
-char LetterOf(Square square) {
-    switch (square) {
-        case Square::Empty:
-            return '.';
-        case Square::Human:
-            return 'H';
-        case Square::Computer:
-            return 'C';
-        case Square::Legal:
-            return '*';
-        default:
-            return '?';
-    }
-}
-
-}  // namespace
-
-SquareGrid GridOf(const Board& board) {
-    SquareGrid grid{};
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 8; ++column) {
-            grid[row][column] = SquareOfCell(board.cells[row * 8 + column]);
-        }
-    }
-    return grid;
-}
-
-SquareGrid GridOf(const Rows& rows) {
-    SquareGrid grid{};
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 8; ++column) {
-            switch (rows[row][column]) {
-                case 'H':
-                    grid[row][column] = Square::Human;
-                    break;
-                case 'C':
-                    grid[row][column] = Square::Computer;
-                    break;
-                case '*':
-                    grid[row][column] = Square::Legal;
-                    break;
-                case '.':
-                    grid[row][column] = Square::Empty;
-                    break;
-                default:
-                    grid[row][column] = Square::Unknown;
-            }
-        }
-    }
-    return grid;
-}
-
-std::string ToText(const SquareGrid& grid) {
-    std::string text = "\n";
-    for (const auto& row : grid) {
-        for (Square square : row) {
-            text += LetterOf(square);
-        }
-        text += '\n';
-    }
-    return text;
+std::string RowsText(const headless::Frame& frame) {
+    static const FrameReader reader;
+    return reader.Text(PixelView::Of(frame));
 }
 
 Board OpeningBoard() {
@@ -92,45 +15,10 @@ Board OpeningBoard() {
     return board;
 }
 
-void SetPosition(const Rows& rows) {
+void SetPosition(Position position) {
     Board& board = *g_game->board;
-    board.gameOver = 0;
-    board.boardFull = 0;
-    board.humanMustPass = 0;
-    const SquareGrid grid = GridOf(rows);
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 8; ++column) {
-            const Square square = grid[row][column];
-            board.cells[row * 8 + column] = square == Square::Human      ? CellHuman
-                                            : square == Square::Computer ? CellComputer
-                                                                         : CellEmpty;
-        }
-    }
+    board = WithoutMarks(BoardFrom(position));
     board.MarkHumanMoves();
-}
-
-int SquareCentreX(int column) {
-    return 25 + 50 * column + 25;
-}
-int SquareCentreY(int row) {
-    return 25 + 50 * row + 25;
-}
-
-SquareGrid GridOf(const headless::Frame& frame) {
-    const COLORREF human = HumanDisc().At(25, 25);
-    const COLORREF computer = ComputerDisc().At(25, 25);
-    SquareGrid grid{};
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 8; ++column) {
-            const COLORREF colour = frame.Color(SquareCentreX(column), SquareCentreY(row));
-            grid[row][column] = colour == human                ? Square::Human
-                                : colour == computer           ? Square::Computer
-                                : colour == RGB(190, 239, 255) ? Square::Legal
-                                : colour == RGB(0, 128, 0)     ? Square::Empty
-                                                               : Square::Unknown;
-        }
-    }
-    return grid;
 }
 
 void GameTest::SetUp() {
@@ -170,8 +58,8 @@ void GameTest::KeyAt(DWORD time, WPARAM key, bool repeat) {
     At(time, [key, repeat] { headless::KeyDown(headless::MainWindow(), key, repeat); });
 }
 
-void GameTest::PositionAt(DWORD time, const Rows& rows) {
-    At(time, [rows] { SetPosition(rows); });
+void GameTest::PositionAt(DWORD time, Position position) {
+    At(time, [position] { SetPosition(position); });
 }
 
 const BoardSnapshot& GameTest::SnapshotAt(DWORD time) {

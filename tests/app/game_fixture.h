@@ -7,42 +7,28 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/game_window.h"
+#include "board_text.h"
+#include "frame_reader.h"
 
 namespace game_test {
 
 namespace headless = w32layer::headless;
 
-// What a square holds, as read from a Board or from a presented picture.
-enum class Square { Empty, Human, Computer, Legal, Unknown };
-using SquareGrid = std::array<std::array<Square, 8>, 8>;
-
-// Eight strings of eight characters: 'H' human, 'C' computer, '.' empty, '*' a mark.
-using Rows = std::array<const char*, 8>;
-
-SquareGrid GridOf(const Board& board);
-SquareGrid GridOf(const Rows& rows);
-std::string ToText(const SquareGrid& grid);
+// Boards, positions and presented frames all compare in the board notation.
+using ::RowsText;
+std::string RowsText(const headless::Frame& frame);
 
 // The opening position as the rules produce it.
 Board OpeningBoard();
 
 // Puts discs on the game's board as a finished computer turn would leave it:
-// the rows' discs, flags cleared, then the human's squares marked.
-void SetPosition(const Rows& rows);
-
-// Client pixel at the centre of square (row, column).
-int SquareCentreX(int column);
-int SquareCentreY(int row);
-
-// What a presented picture shows on each square, from the colour at the
-// square's centre.
-SquareGrid GridOf(const headless::Frame& frame);
+// the position's discs, flags cleared, then the human's squares marked.
+void SetPosition(Position position);
 
 struct BoardSnapshot {
     bool taken = false;
@@ -62,7 +48,7 @@ class GameTest : public ::testing::Test {
     void ClickAt(DWORD time, int x, int y);
     void ClickSquareAt(DWORD time, int row, int column);
     void KeyAt(DWORD time, WPARAM key, bool repeat = false);
-    void PositionAt(DWORD time, const Rows& rows);
+    void PositionAt(DWORD time, Position position);
     // A copy of the game's board at that time.
     const BoardSnapshot& SnapshotAt(DWORD time);
 

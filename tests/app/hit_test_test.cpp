@@ -21,8 +21,15 @@ class HitTest : public GameTest, public ::testing::WithParamInterface<HitCase> {
 
 // Every square marked, so wherever the click lands it can play, and no
 // computer disc: the click's square is the only human disc afterwards.
-constexpr Rows kAllMarked = {"********", "********", "********", "********",
-                             "********", "********", "********", "********"};
+constexpr Position kAllMarked =
+    "********"
+    "********"
+    "********"
+    "********"
+    "********"
+    "********"
+    "********"
+    "********";
 
 void MarkEverySquare() {
     for (std::int32_t& cell : g_game->board->cells) {
@@ -38,15 +45,13 @@ TEST_P(HitTest, ClickPlaysTheSquareUnderThePixelOrNothing) {
     RunGame(90);
 
     ASSERT_TRUE(after.taken);
-    SquareGrid expected = GridOf(kAllMarked);
+    Board expected = BoardFrom(kAllMarked);
     if (c.square) {
         // The move wipes every mark and leaves the one disc.
-        for (auto& row : expected) {
-            row.fill(Square::Empty);
-        }
-        expected[c.square->first][c.square->second] = Square::Human;
+        expected = Board{};
+        expected.cells[c.square->first * 8 + c.square->second] = CellHuman;
     }
-    EXPECT_EQ(ToText(GridOf(after.board)), ToText(expected));
+    EXPECT_EQ(RowsText(after.board), RowsText(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +76,7 @@ TEST_P(RawClickTest, ClickOutsideTheClientAreaPlaysNothing) {
     RunGame(90);
 
     ASSERT_TRUE(after.taken);
-    EXPECT_EQ(ToText(GridOf(after.board)), ToText(GridOf(kAllMarked)));
+    EXPECT_EQ(RowsText(after.board), RowsText(kAllMarked));
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RawClickTest,

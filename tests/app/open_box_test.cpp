@@ -19,7 +19,7 @@ class OpenBoxTest : public GameTest {
     void HoldFirstBoxOpen(DWORD openFor) {
         headless::SetMessageBoxAnswerer([this, openFor](const headless::MessageBoxRecord& box) {
             const headless::Frame& shown = headless::LastFrame();
-            underBoxes_.push_back(UnderBox{box.text, shown.time, ToText(GridOf(shown))});
+            underBoxes_.push_back(UnderBox{box.text, shown.time, RowsText(shown)});
             return headless::MessageBoxAnswer{underBoxes_.size() == 1 ? openFor : 0,
                                               headless::Dismissal::Ok};
         });
@@ -33,12 +33,33 @@ class OpenBoxTest : public GameTest {
 // The human's move at (2, 0) turns (1, 1); the computer's reply at (3, 0)
 // turns (2, 0) and leaves the human without a move; after the notice the
 // computer plays (1, 2) and the human may answer at (2, 2).
-constexpr Rows kBeforeMove = {"..H.....", "CC......", "........", "........",
-                              "........", "........", "........", "........"};
-constexpr Rows kAfterReply = {"..H.....", "CH......", "C.......", "C.......",
-                              "........", "........", "........", "........"};
-constexpr Rows kAfterNotice = {"..H.....", "CCC.....", "C.*.....", "C.......",
-                               "........", "........", "........", "........"};
+constexpr Position kBeforeMove =
+    "..H....."
+    "CC......"
+    "........"
+    "........"
+    "........"
+    "........"
+    "........"
+    "........";
+constexpr Position kAfterReply =
+    "..H....."
+    "CH......"
+    "C......."
+    "C......."
+    "........"
+    "........"
+    "........"
+    "........";
+constexpr Position kAfterNotice =
+    "..H....."
+    "CCC....."
+    "C.*....."
+    "C......."
+    "........"
+    "........"
+    "........"
+    "........";
 
 TEST_F(OpenBoxTest, PassNoticeOpensOverTheReplyThatForcedIt) {
     HoldFirstBoxOpen(100);
@@ -52,22 +73,29 @@ TEST_F(OpenBoxTest, PassNoticeOpensOverTheReplyThatForcedIt) {
     EXPECT_EQ(boxes[0].openedAt, 300u);  // the first frame after the reply of 250
     ASSERT_EQ(UnderBoxes().size(), 1u);
     EXPECT_EQ(UnderBoxes()[0].shownAt, 300u);
-    EXPECT_EQ(UnderBoxes()[0].picture, ToText(GridOf(kAfterReply)));
+    EXPECT_EQ(UnderBoxes()[0].picture, RowsText(kAfterReply));
 
     // The frame that opened the notice is not shown again once it closes;
     // the next one shows the computer's extra move.
     ASSERT_GE(Frames().size(), 4u);
     EXPECT_EQ(Frames()[2].time, 300u);
     EXPECT_EQ(Frames()[3].time, 400u);
-    EXPECT_EQ(ToText(GridOf(Frames()[3])), ToText(GridOf(kAfterNotice)));
+    EXPECT_EQ(RowsText(Frames()[3]), RowsText(kAfterNotice));
 }
 
 // The human's move takes the computer's last disc; the result box opens at
 // the next frame, before the reply falls due, and stays open past it.
 TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
     HoldFirstBoxOpen(300);
-    PositionAt(50, {"HC......", "........", "........", "........", "........", "........",
-                    "........", "........"});
+    PositionAt(50,
+               "HC......"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........");
     ClickSquareAt(150, 0, 2);
     const BoardSnapshot& afterReplyTime = SnapshotAt(260);
     // Input for the game while the box is open: Escape, a square marked in
@@ -85,34 +113,55 @@ TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
     EXPECT_EQ(boxes[0].text, L"You Win!");
     EXPECT_EQ(boxes[0].openedAt, 200u);
     EXPECT_EQ(boxes[0].closedAt, 500u);
-    constexpr Rows kFinal = {"HHH.....", "........", "........", "........",
-                             "........", "........", "........", "........"};
+    constexpr Position kFinal =
+        "HHH....."
+        "........"
+        "........"
+        "........"
+        "........"
+        "........"
+        "........"
+        "........";
     ASSERT_EQ(UnderBoxes().size(), 1u);
     EXPECT_EQ(UnderBoxes()[0].shownAt, 200u);
-    EXPECT_EQ(UnderBoxes()[0].picture, ToText(GridOf(kFinal)));
+    EXPECT_EQ(UnderBoxes()[0].picture, RowsText(kFinal));
 
     // The reply of 250 ran inside the box: no computer move (the game is
     // over), but its marking found the human without a move.
     ASSERT_TRUE(afterReplyTime.taken);
-    EXPECT_EQ(ToText(GridOf(afterReplyTime.board)), ToText(GridOf(kFinal)));
+    EXPECT_EQ(RowsText(afterReplyTime.board), RowsText(kFinal));
     EXPECT_EQ(afterReplyTime.board.gameOver, 1);
     EXPECT_EQ(afterReplyTime.board.humanMustPass, 1);
 
     // None of the input reached the game.
     ASSERT_TRUE(underTheBox.taken);
-    EXPECT_EQ(ToText(GridOf(underTheBox.board)), ToText(GridOf(kFinal)));
+    EXPECT_EQ(RowsText(underTheBox.board), RowsText(kFinal));
     EXPECT_EQ(underTheBox.board.gameOver, 1);
 
     // After OK a new game with the human to move, and no reply left over.
-    EXPECT_EQ(ToText(GridOf(newGame.board)), ToText(GridOf(OpeningBoard())));
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(RowsText(newGame.board), RowsText(OpeningBoard()));
+    EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
 
-constexpr Rows kHumanMustPass = {"........", "........", "........", "CH......",
-                                 "...H....", "........", "........", "........"};
+constexpr Position kHumanMustPass =
+    "........"
+    "........"
+    "........"
+    "CH......"
+    "...H...."
+    "........"
+    "........"
+    "........";
 // The computer's (3, 2) gives the human a mark at (2, 1).
-constexpr Rows kAfterReplyInBox = {"........", "........", ".*......", "CCC.....",
-                                   "...H....", "........", "........", "........"};
+constexpr Position kAfterReplyInBox =
+    "........"
+    "........"
+    ".*......"
+    "CCC....."
+    "...H...."
+    "........"
+    "........"
+    "........";
 
 // Under the pass notice the rules never leave a reply pending; one armed
 // here anyway must still run inside the box, and the marks its move brings
@@ -135,9 +184,9 @@ TEST_F(OpenBoxTest, ReplyRunsUnderThePassNoticeAndItsMarksTakeNoClick) {
     EXPECT_EQ(boxes[0].openedAt, 100u);
     EXPECT_EQ(boxes[0].closedAt, 400u);
     ASSERT_TRUE(beforeReply.taken && afterReply.taken && afterClick.taken);
-    EXPECT_EQ(ToText(GridOf(beforeReply.board)), ToText(GridOf(kHumanMustPass)));
-    EXPECT_EQ(ToText(GridOf(afterReply.board)), ToText(GridOf(kAfterReplyInBox)));
-    EXPECT_EQ(ToText(GridOf(afterClick.board)), ToText(GridOf(kAfterReplyInBox)));
+    EXPECT_EQ(RowsText(beforeReply.board), RowsText(kHumanMustPass));
+    EXPECT_EQ(RowsText(afterReply.board), RowsText(kAfterReplyInBox));
+    EXPECT_EQ(RowsText(afterClick.board), RowsText(kAfterReplyInBox));
 }
 
 }  // namespace

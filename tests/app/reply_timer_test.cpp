@@ -6,11 +6,25 @@ namespace game_test {
 namespace {
 
 // From the opening the human plays (2, 4), turning (3, 4) over.
-constexpr Rows kAfterHumanMove = {"........", "........", "....H...", "...HH...",
-                                  "...CH...", "........", "........", "........"};
+constexpr Position kAfterHumanMove =
+    "........"
+    "........"
+    "....H..."
+    "...HH..."
+    "...CH..."
+    "........"
+    "........"
+    "........";
 // The computer answers (2, 3), turning (3, 3) over; the human's replies are marked.
-constexpr Rows kAfterReply = {"........", "..*.....", "..*CH...", "..*CH...",
-                              "..*CH...", "..*.....", "........", "........"};
+constexpr Position kAfterReply =
+    "........"
+    "..*....."
+    "..*CH..."
+    "..*CH..."
+    "..*CH..."
+    "..*....."
+    "........"
+    "........";
 
 using ReplyTimerTest = GameTest;
 
@@ -21,9 +35,9 @@ TEST_F(ReplyTimerTest, ComputerRepliesOneTenthOfASecondAfterTheHumansMove) {
     const BoardSnapshot& afterReply = SnapshotAt(251);
     RunGame(600);
 
-    EXPECT_EQ(ToText(GridOf(justAfter.board)), ToText(GridOf(kAfterHumanMove)));
-    EXPECT_EQ(ToText(GridOf(beforeReply.board)), ToText(GridOf(kAfterHumanMove)));
-    EXPECT_EQ(ToText(GridOf(afterReply.board)), ToText(GridOf(kAfterReply)));
+    EXPECT_EQ(RowsText(justAfter.board), RowsText(kAfterHumanMove));
+    EXPECT_EQ(RowsText(beforeReply.board), RowsText(kAfterHumanMove));
+    EXPECT_EQ(RowsText(afterReply.board), RowsText(kAfterReply));
     EXPECT_EQ(afterReply.board.gameOver, 0);
     EXPECT_EQ(afterReply.board.humanMustPass, 0);
     EXPECT_TRUE(headless::MessageBoxes().empty());
@@ -41,9 +55,9 @@ TEST_F(ReplyTimerTest, ClicksWhileTheReplyIsPendingDoNothing) {
     const BoardSnapshot& afterReply = SnapshotAt(251);
     RunGame(600);
 
-    EXPECT_EQ(ToText(GridOf(beforeReply.board)), ToText(GridOf(kAfterHumanMove)));
+    EXPECT_EQ(RowsText(beforeReply.board), RowsText(kAfterHumanMove));
     // The reply keeps its time: no later click re-armed the timer.
-    EXPECT_EQ(ToText(GridOf(afterReply.board)), ToText(GridOf(kAfterReply)));
+    EXPECT_EQ(RowsText(afterReply.board), RowsText(kAfterReply));
 }
 
 TEST_F(ReplyTimerTest, ClickOnAnUnmarkedSquareOrADiscArmsNoReply) {
@@ -54,7 +68,7 @@ TEST_F(ReplyTimerTest, ClickOnAnUnmarkedSquareOrADiscArmsNoReply) {
     RunGame(600);
 
     const Board opening = OpeningBoard();
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(opening)));
+    EXPECT_EQ(RowsText(later.board), RowsText(opening));
 }
 
 TEST_F(ReplyTimerTest, EscapeStartsANewGameWithTheHumanToMove) {
@@ -66,9 +80,9 @@ TEST_F(ReplyTimerTest, EscapeStartsANewGameWithTheHumanToMove) {
     RunGame(1000);
 
     const Board opening = OpeningBoard();
-    EXPECT_EQ(ToText(GridOf(beforeEscape.board)), ToText(GridOf(kAfterReply)));
-    EXPECT_EQ(ToText(GridOf(afterEscape.board)), ToText(GridOf(opening)));
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(opening)));
+    EXPECT_EQ(RowsText(beforeEscape.board), RowsText(kAfterReply));
+    EXPECT_EQ(RowsText(afterEscape.board), RowsText(opening));
+    EXPECT_EQ(RowsText(later.board), RowsText(opening));
 }
 
 TEST_F(ReplyTimerTest, EscapeWithinTheReplyDelayCancelsThePendingReply) {
@@ -80,10 +94,10 @@ TEST_F(ReplyTimerTest, EscapeWithinTheReplyDelayCancelsThePendingReply) {
     RunGame(1000);
 
     const Board opening = OpeningBoard();
-    EXPECT_EQ(ToText(GridOf(afterEscape.board)), ToText(GridOf(opening)));
+    EXPECT_EQ(RowsText(afterEscape.board), RowsText(opening));
     // The new game opens with the human to move; the old reply never comes.
-    EXPECT_EQ(ToText(GridOf(afterReplyTime.board)), ToText(GridOf(opening)));
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(opening)));
+    EXPECT_EQ(RowsText(afterReplyTime.board), RowsText(opening));
+    EXPECT_EQ(RowsText(later.board), RowsText(opening));
 }
 
 TEST_F(ReplyTimerTest, MoveInTheNewGameAfterAnEarlyEscapeGetsItsOwnReply) {
@@ -94,8 +108,8 @@ TEST_F(ReplyTimerTest, MoveInTheNewGameAfterAnEarlyEscapeGetsItsOwnReply) {
     const BoardSnapshot& afterNewReply = SnapshotAt(321);
     RunGame(600);
 
-    EXPECT_EQ(ToText(GridOf(atOldReplyTime.board)), ToText(GridOf(kAfterHumanMove)));
-    EXPECT_EQ(ToText(GridOf(afterNewReply.board)), ToText(GridOf(kAfterReply)));
+    EXPECT_EQ(RowsText(atOldReplyTime.board), RowsText(kAfterHumanMove));
+    EXPECT_EQ(RowsText(afterNewReply.board), RowsText(kAfterReply));
 }
 
 TEST_F(ReplyTimerTest, AutoRepeatedEscapeStartsANewGameEachTime) {
@@ -106,7 +120,7 @@ TEST_F(ReplyTimerTest, AutoRepeatedEscapeStartsANewGameEachTime) {
     const BoardSnapshot& later = SnapshotAt(700);
     RunGame(800);
 
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
 
 class OtherKeyTest : public GameTest, public ::testing::WithParamInterface<WPARAM> {};
@@ -117,7 +131,7 @@ TEST_P(OtherKeyTest, KeysOtherThanEscapeDoNothing) {
     const BoardSnapshot& later = SnapshotAt(600);
     RunGame(700);
 
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(kAfterReply)));
+    EXPECT_EQ(RowsText(later.board), RowsText(kAfterReply));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest,

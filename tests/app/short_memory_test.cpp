@@ -37,8 +37,7 @@ class ShortMemoryTest : public GameTest {
         for (std::size_t i = firstFrame_; i < Frames().size(); ++i) {
             const headless::Frame& frame = Frames()[i];
             if (frame.time > 250) {
-                EXPECT_EQ(ToText(GridOf(frame)), ToText(GridOf(OpeningBoard())))
-                    << "frame at " << frame.time;
+                EXPECT_EQ(RowsText(frame), RowsText(OpeningBoard())) << "frame at " << frame.time;
                 ++whole;
             }
         }

@@ -2,6 +2,7 @@
 // start that cannot make a window.
 #include <win32_layer/gdi_stats.h>
 
+#include "app/layout.h"
 #include "game_fixture.h"
 
 namespace game_test {
@@ -10,7 +11,7 @@ namespace {
 using StartUpShutdownTest = GameTest;
 
 constexpr COLORREF kGray = RGB(128, 128, 128);
-constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kGreen = layout::kBackgroundColor;
 
 TEST_F(StartUpShutdownTest, OpensTheNamedWindowAndEndsWithExitCodeZeroWhenClosed) {
     std::wstring title;
@@ -73,10 +74,24 @@ TEST_F(StartUpShutdownTest, ThousandsOfFramesLeaveNoDrawingObjectBehind) {
     // Moves, replies, a new game, a pass notice and a result on the way.
     ClickSquareAt(150, 2, 4);
     KeyAt(1000, VK_ESCAPE);
-    PositionAt(2000, {"........", "........", "........", "CH......", "...H....", "........",
-                      "........", "........"});
-    PositionAt(3000, {"........", "..HH....", "........", "........", "........", "........",
-                      "........", "........"});
+    PositionAt(2000,
+               "........"
+               "........"
+               "........"
+               "CH......"
+               "...H...."
+               "........"
+               "........"
+               "........");
+    PositionAt(3000,
+               "........"
+               "..HH...."
+               "........"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........");
     std::vector<w32layer::GdiObjectCounts> during;
     for (DWORD time : {550u, 2150u, 3150u, 150050u, 250050u}) {
         At(time, [&during] { during.push_back(w32layer::LiveGdiObjects()); });

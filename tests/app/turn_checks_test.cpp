@@ -13,7 +13,7 @@ const std::wstring kPassText = L"Since you have no more moves, AI goes again.";
 
 struct ResultCase {
     const char* name;
-    Rows rows;
+    Position position;
     const wchar_t* text;
     headless::Dismissal dismissal;
 };
@@ -31,7 +31,7 @@ TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     headless::SetMessageBoxAnswerer([&c](const headless::MessageBoxRecord&) {
         return headless::MessageBoxAnswer{150, c.dismissal};
     });
-    PositionAt(50, c.rows);
+    PositionAt(50, c.position);
     const BoardSnapshot& afterBox = SnapshotAt(251);
     RunGame(450);
 
@@ -43,7 +43,7 @@ TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     EXPECT_EQ(boxes[0].owner, Window());
     EXPECT_EQ(boxes[0].openedAt, 100u);  // the first frame after the position was set
 
-    EXPECT_EQ(ToText(GridOf(afterBox.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(RowsText(afterBox.board), RowsText(OpeningBoard()));
     EXPECT_EQ(afterBox.board.gameOver, 0);
 
     // The frame that raised the box is shown as it opens, with the final
@@ -51,70 +51,129 @@ TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     EXPECT_EQ(boxes[0].closedAt, 250u);
     ASSERT_GE(Frames().size(), 2u);
     EXPECT_EQ(Frames()[0].time, boxes[0].openedAt);
-    EXPECT_EQ(ToText(GridOf(Frames()[0])), ToText(GridOf(c.rows)));
+    EXPECT_EQ(RowsText(Frames()[0]), RowsText(c.position));
     EXPECT_EQ(Frames()[1].time, boxes[0].closedAt);
-    EXPECT_EQ(ToText(GridOf(Frames()[1])), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(RowsText(Frames()[1]), RowsText(OpeningBoard()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, ResultTest,
     ::testing::Values(ResultCase{"FullBoardMoreHumanDiscs",
-                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-                                  "CCCCCCCC", "CCCCCCCC", "CCCCCCCC"},
-                                 L"You Win!",
-                                 headless::Dismissal::Ok},
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC",
+                                 L"You Win!", headless::Dismissal::Ok},
                       ResultCase{"FullBoardEqualCounts",
-                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "CCCCCCCC",
-                                  "CCCCCCCC", "CCCCCCCC", "CCCCCCCC"},
-                                 L"Draw!",
-                                 headless::Dismissal::Enter},
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC",
+                                 L"Draw!", headless::Dismissal::Enter},
                       ResultCase{"FullBoardMoreComputerDiscs",
-                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHC", "CCCCCCCC", "CCCCCCCC",
-                                  "CCCCCCCC", "CCCCCCCC", "CCCCCCCC"},
-                                 L"You Lose!",
-                                 headless::Dismissal::Escape},
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC"
+                                 "CCCCCCCC",
+                                 L"You Lose!", headless::Dismissal::Escape},
                       ResultCase{"FullBoardOnlyHumanDiscs",
-                                 {"HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH", "HHHHHHHH",
-                                  "HHHHHHHH", "HHHHHHHH", "HHHHHHHH"},
-                                 L"You Win!",
-                                 headless::Dismissal::Space},
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH"
+                                 "HHHHHHHH",
+                                 L"You Win!", headless::Dismissal::Space},
                       ResultCase{"ComputerHasNoDiscLeft",
-                                 {"........", "..HH....", "...H....", "........", "........",
-                                  "........", "........", "........"},
-                                 L"You Win!",
-                                 headless::Dismissal::Ok},
+                                 "........"
+                                 "..HH...."
+                                 "...H...."
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........",
+                                 L"You Win!", headless::Dismissal::Ok},
                       ResultCase{"HumanHasNoDiscLeft",
-                                 {"........", "........", "........", "...CC...", "...CCC..",
-                                  "........", "........", "........"},
-                                 L"You Lose!",
-                                 headless::Dismissal::CloseButton},
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "...CC..."
+                                 "...CCC.."
+                                 "........"
+                                 "........"
+                                 "........",
+                                 L"You Lose!", headless::Dismissal::CloseButton},
                       // Neither side can move, empty squares remain and both have discs:
                       // decided by the counts.
                       ResultCase{"NoMovesLeftEqualCounts",
-                                 {"C.......", "........", "........", "........", "........",
-                                  "........", "........", ".......H"},
-                                 L"Draw!",
-                                 headless::Dismissal::Ok},
+                                 "C......."
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 ".......H",
+                                 L"Draw!", headless::Dismissal::Ok},
                       ResultCase{"NoMovesLeftMoreHumanDiscs",
-                                 {"H......H", "........", "........", "........", "........",
-                                  "........", "........", "C......."},
-                                 L"You Win!",
-                                 headless::Dismissal::Ok},
+                                 "H......H"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "C.......",
+                                 L"You Win!", headless::Dismissal::Ok},
                       ResultCase{"NoMovesLeftMoreComputerDiscs",
-                                 {"C......C", "........", "........", "........", "........",
-                                  "........", "........", "H......C"},
-                                 L"You Lose!",
-                                 headless::Dismissal::Ok}),
+                                 "C......C"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "........"
+                                 "H......C",
+                                 L"You Lose!", headless::Dismissal::Ok}),
     [](const ::testing::TestParamInfo<ResultCase>& param) { return param.param.name; });
 
 using TurnChecksTest = GameTest;
 
 // The human cannot move; the computer can, at (3, 2), and that gives the
 // human a move at (2, 1).
-constexpr Rows kHumanMustPass = {"........", "........", "........", "CH......",
-                                 "...H....", "........", "........", "........"};
-constexpr Rows kAfterExtraMove = {"........", "........", ".*......", "CCC.....",
-                                  "...H....", "........", "........", "........"};
+constexpr Position kHumanMustPass =
+    "........"
+    "........"
+    "........"
+    "CH......"
+    "...H...."
+    "........"
+    "........"
+    "........";
+constexpr Position kAfterExtraMove =
+    "........"
+    "........"
+    ".*......"
+    "CCC....."
+    "...H...."
+    "........"
+    "........"
+    "........";
 
 TEST_F(TurnChecksTest, PassNoticeIsFollowedByTheComputersMoveAtOnce) {
     PositionAt(50, kHumanMustPass);
@@ -130,22 +189,29 @@ TEST_F(TurnChecksTest, PassNoticeIsFollowedByTheComputersMoveAtOnce) {
     EXPECT_EQ(boxes[0].openedAt, 100u);
 
     // No reply timer: the extra move is on the board right after the notice.
-    EXPECT_EQ(ToText(GridOf(afterNotice.board)), ToText(GridOf(kAfterExtraMove)));
+    EXPECT_EQ(RowsText(afterNotice.board), RowsText(kAfterExtraMove));
     EXPECT_EQ(afterNotice.board.humanMustPass, 0);
     EXPECT_EQ(afterNotice.board.gameOver, 0);
 
     // The frame that raised the notice shows the position before the extra
     // move; the next frame shows the move and the human's mark.
     ASSERT_GE(Frames().size(), 2u);
-    EXPECT_EQ(ToText(GridOf(Frames()[0])), ToText(GridOf(kHumanMustPass)));
-    EXPECT_EQ(ToText(GridOf(Frames()[1])), ToText(GridOf(kAfterExtraMove)));
+    EXPECT_EQ(RowsText(Frames()[0]), RowsText(kHumanMustPass));
+    EXPECT_EQ(RowsText(Frames()[1]), RowsText(kAfterExtraMove));
 }
 
 TEST_F(TurnChecksTest, PassNoticeComesAgainWhileTheHumanStillCannotMove) {
     // After the computer's (3, 2) the human still cannot move; after its
     // (3, 4) the human has no disc left.
-    PositionAt(50, {"........", "........", "........", "CH.H....", "........", "........",
-                    "........", "........"});
+    PositionAt(50,
+               "........"
+               "........"
+               "........"
+               "CH.H...."
+               "........"
+               "........"
+               "........"
+               "........");
     RunGame(650);
 
     const auto& boxes = headless::MessageBoxes();
@@ -172,8 +238,15 @@ TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
     headless::SetMessageBoxAnswerer([openFor](const headless::MessageBoxRecord&) {
         return headless::MessageBoxAnswer{openFor, headless::Dismissal::Ok};
     });
-    PositionAt(50, {"HC......", "........", "........", "........", "........", "........",
-                    "........", "........"});
+    PositionAt(50,
+               "HC......"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........"
+               "........");
     ClickSquareAt(150, 0, 2);
     const BoardSnapshot& later = SnapshotAt(800);
     RunGame(900);
@@ -182,14 +255,21 @@ TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"You Win!");
     EXPECT_EQ(boxes[0].openedAt, 200u);  // before the reply timer's 250
-    EXPECT_EQ(ToText(GridOf(later.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BoxOpenFor, LastDiscTakenTest, ::testing::Values(DWORD{0}, DWORD{150}));
 
 TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
-    PositionAt(50, {"CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC",
-                    "CCCCCCCC", "CCCCCHC."});
+    PositionAt(50,
+               "CCCCCCCC"
+               "CCCCCCCC"
+               "CCCCCCCC"
+               "CCCCCCCC"
+               "CCCCCCCC"
+               "CCCCCCCC"
+               "CCCCCCCC"
+               "CCCCCHC.");
     ClickSquareAt(150, 7, 7);
     RunGame(600);
 
@@ -201,12 +281,19 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
     EXPECT_EQ(boxes[0].openedAt, 300u);
 
     // Frames before it show the completed position.
-    const Rows completed = {"CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCCCC",
-                            "CCCCCCCC", "CCCCCCCC", "CCCCCCCC", "CCCCCHHH"};
+    const Position completed =
+        "CCCCCCCC"
+        "CCCCCCCC"
+        "CCCCCCCC"
+        "CCCCCCCC"
+        "CCCCCCCC"
+        "CCCCCCCC"
+        "CCCCCCCC"
+        "CCCCCHHH";
     bool sawCompleted = false;
     for (const auto& frame : Frames()) {
         if (frame.time == 200) {
-            EXPECT_EQ(ToText(GridOf(frame)), ToText(GridOf(completed)));
+            EXPECT_EQ(RowsText(frame), RowsText(completed));
             sawCompleted = true;
         }
     }
@@ -216,8 +303,15 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
 TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendingReply) {
     // (0, 2) takes (0, 1); then neither side can move, with empty squares and
     // one computer disc left.
-    PositionAt(50, {"HC......", "........", "........", "........", "........", ".....C..",
-                    "........", "........"});
+    PositionAt(50,
+               "HC......"
+               "........"
+               "........"
+               "........"
+               "........"
+               ".....C.."
+               "........"
+               "........");
     ClickSquareAt(150, 0, 2);
     const BoardSnapshot& afterBox = SnapshotAt(301);
     RunGame(800);
@@ -227,7 +321,7 @@ TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendin
     EXPECT_EQ(boxes[0].text, L"You Win!");  // 3 discs to 1
     EXPECT_EQ(boxes[0].type, kResultType);
     EXPECT_EQ(boxes[0].openedAt, 300u);
-    EXPECT_EQ(ToText(GridOf(afterBox.board)), ToText(GridOf(OpeningBoard())));
+    EXPECT_EQ(RowsText(afterBox.board), RowsText(OpeningBoard()));
 }
 
 }  // namespace
