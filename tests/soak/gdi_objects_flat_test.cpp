@@ -73,7 +73,8 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
         }
     };
     hl::SetPresentHook([&](const hl::Frame& frame) {
-        if (frame.width > 2 && frame.height > 2 && !soak::FrameReader::IsGameFrame(frame)) {
+        if (frame.width > 2 && frame.height > 2 &&
+            !FrameReader::IsGameFrame(PixelView::Of(frame))) {
             return;  // the system's painting before the first frame
         }
         ++gameFrames;

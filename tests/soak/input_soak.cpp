@@ -7,14 +7,16 @@
 #include <sstream>
 
 #include "app/game_window.h"
+#include "board_text.h"
 #include "reference_rules.h"
 
 namespace soak {
 namespace hl = w32layer::headless;
+using reference::CountCells;
+using reference::Counts;
+using reference::Side;
 namespace {
 
-constexpr int kOrigin = 25;
-constexpr int kSquare = 50;
 constexpr int kFramesAllowedToSettle = 3;
 // How long before the wrap the wrap scene may start; the soak starts inside this.
 constexpr DWORD kWrapSceneLead = 60'000;
@@ -43,19 +45,6 @@ std::string Narrow(const std::wstring& text) {
         out += c < 128 ? static_cast<char>(c) : '?';
     }
     return out;
-}
-
-Shown Expected(std::int32_t cell) {
-    switch (cell) {
-        case CellHuman:
-            return Shown::Human;
-        case CellComputer:
-            return Shown::Computer;
-        case CellLegal:
-            return Shown::Mark;
-        default:
-            return Shown::Empty;
-    }
 }
 
 }  // namespace
@@ -123,24 +112,6 @@ void InputSoak::Fail(const std::string& what) {
     CloseWhenPossible();
 }
 
-std::string InputSoak::Describe(const Board& board) const {
-    std::ostringstream text;
-    text << "gameOver " << int{board.gameOver} << " boardFull " << int{board.boardFull}
-         << " humanMustPass " << int{board.humanMustPass} << "\n";
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 8; ++column) {
-            const std::int32_t cell = board.cells[row * 8 + column];
-            text << (cell == CellHuman      ? 'H'
-                     : cell == CellComputer ? 'C'
-                     : cell == CellLegal    ? '+'
-                     : cell == CellEmpty    ? '.'
-                                            : '?');
-        }
-        text << "\n";
-    }
-    return text.str();
-}
-
 void InputSoak::CloseWhenPossible() {
     HWND window = hl::MainWindow();
     if (window == nullptr) {
@@ -175,7 +146,7 @@ void InputSoak::CheckBoard(const char* when) {
         if (board.gameOver || board.humanMustPass) {
             return Fail(std::string(when) + ": marks on a board whose human may not move");
         }
-        const Squares playable = PlayableSquares(board, Side::Human);
+        const reference::Squares playable = reference::PlayableSquares(board, Side::Human);
         for (int i = 0; i < 64; ++i) {
             if (playable[i] != (board.cells[i] == CellLegal)) {
                 return Fail(std::string(when) + ": marks differ from the playable squares at " +
@@ -183,14 +154,14 @@ void InputSoak::CheckBoard(const char* when) {
             }
         }
     }
-    if ((board.gameOver != 0) != IsFinished(board)) {
+    if ((board.gameOver != 0) != reference::IsFinished(board)) {
         return Fail(std::string(when) + (board.gameOver ? ": gameOver in an unfinished game"
                                                         : ": a finished game without gameOver"));
     }
     if (board.boardFull && counts.empty != 0) {
         return Fail(std::string(when) + ": boardFull with empty squares");
     }
-    if (board.humanMustPass && CanMove(board, Side::Human)) {
+    if (board.humanMustPass && reference::HasMove(board, Side::Human)) {
         return Fail(std::string(when) + ": humanMustPass while the human can move");
     }
 }
@@ -248,8 +219,8 @@ void InputSoak::RandomEvent() {
             return;
         }
         const int square = marks[random_.Between(0, count - 1)];
-        const int x = kOrigin + kSquare * (square % 8) + static_cast<int>(random_.Between(0, 49));
-        const int y = kOrigin + kSquare * (square / 8) + static_cast<int>(random_.Between(0, 49));
+        const int x = SquareLeft(square % 8) + static_cast<int>(random_.Between(0, 49));
+        const int y = SquareTop(square / 8) + static_cast<int>(random_.Between(0, 49));
         const bool enabled = hl::IsEnabled(window);
         figures_.clicksOnMarks += enabled ? 1 : 0;
         Click(window, x, y);
@@ -364,7 +335,7 @@ void InputSoak::ExpectOpeningLater(DWORD delay, const char* when) {
         if (closing_ || clicks != deliveredClicks_ || jumps != clockJumps_ || g_game == nullptr) {
             return;
         }
-        if (!IsOpeningPosition(*g_game->board)) {
+        if (!reference::IsOpening(*g_game->board)) {
             Fail(std::string(when) + ": not the opening position, though no click came");
         }
     });
@@ -415,7 +386,7 @@ void InputSoak::StartWrapScene() {
     ++clockJumps_;
     wrapReplyDue_ = hl::Now() + 100;
     wrapScene_ = WrapScene::Clicked;
-    Click(hl::MainWindow(), kOrigin + kSquare * 2 + 25, kOrigin + 25);
+    Click(hl::MainWindow(), SquareCentreX(2), SquareCentreY(0));
 }
 
 void InputSoak::OnWrapSceneBox(hl::MessageBoxAnswer& answer) {
@@ -496,18 +467,18 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
         Fail("box \"" + text + "\" with a wrong caption or owner");
     } else if (boxWasResult_) {
         ++figures_.resultBoxes;
-        if (!board.gameOver || !IsFinished(board)) {
+        if (!board.gameOver || !reference::IsFinished(board)) {
             Fail("result box \"" + text + "\" in a game that is not over");
-        } else if (box.text != ExpectedResult(board)) {
+        } else if (box.text != reference::ResultText(board)) {
             Fail("result box \"" + text + "\" where the counts give \"" +
-                 Narrow(ExpectedResult(board)) + "\"");
+                 Narrow(reference::ResultText(board)) + "\"");
         } else if (box.type != (MB_OK | MB_ICONINFORMATION)) {
             Fail("result box of type " + std::to_string(box.type));
         }
     } else if (box.text == L"Since you have no more moves, AI goes again.") {
         ++figures_.passBoxes;
-        if (board.gameOver || !board.humanMustPass || CanMove(board, Side::Human) ||
-            !CanMove(board, Side::Computer)) {
+        if (board.gameOver || !board.humanMustPass || reference::HasMove(board, Side::Human) ||
+            !reference::HasMove(board, Side::Computer)) {
             Fail("pass notice without a forced pass");
         } else if (box.type != (MB_OK | MB_ICONWARNING)) {
             Fail("pass notice of type " + std::to_string(box.type));
@@ -559,8 +530,8 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
 // What the window shows as a box opens, as far as it can be read.
 std::string InputSoak::ShownPictureMismatch(const Board& board) const {
     const hl::Frame& shown = hl::LastFrame();
-    const bool readable =
-        shown.width > 2 && shown.height > 2 && !shown.minimized && FrameReader::IsGameFrame(shown);
+    const bool readable = shown.width > 2 && shown.height > 2 && !shown.minimized &&
+                          FrameReader::IsGameFrame(PixelView::Of(shown));
     return readable ? PictureMismatch(shown, board) : std::string();
 }
 
@@ -569,14 +540,14 @@ std::string InputSoak::PictureMismatch(const hl::Frame& frame, const Board& boar
     int shownComputer = 0;
     bool wholeBoard = true;
     for (int i = 0; i < 64; ++i) {
-        const Shown shown = reader_.Square(frame, i / 8, i % 8);
+        const Shown shown = reader_.Square(PixelView::Of(frame), i / 8, i % 8);
         if (shown == Shown::Clipped) {
             wholeBoard = false;
             continue;
         }
-        if (shown != Expected(board.cells[i])) {
+        if (shown != ShownFor(board.cells[i])) {
             return "square " + std::to_string(i) + " shows a " + ShownName(shown) +
-                   " where the board holds " + std::to_string(board.cells[i]) + "\n" +
+                   " where the board holds '" + CellSymbol(board.cells[i]) + "'\n" +
                    Describe(board);
         }
         shownHuman += shown == Shown::Human ? 1 : 0;
@@ -602,7 +573,7 @@ void InputSoak::OnPresent(const hl::Frame& frame) {
     }
     shownAt_ = hl::Now();
     const bool tiny = frame.width <= 2 || frame.height <= 2;
-    if (!tiny && !FrameReader::IsGameFrame(frame)) {
+    if (!tiny && !FrameReader::IsGameFrame(PixelView::Of(frame))) {
         ++figures_.paints;
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <win32_layer/gdi_stats.h>
+#include <win32_layer/headless.h>
 
 #include <cstdint>
 #include <memory>
@@ -71,7 +72,6 @@ class InputSoak {
     std::string ShownPictureMismatch(const Board& board) const;
     void ExpectComputerMoveLater(DWORD delay, int computerDiscsBefore);
     void Fail(const std::string& what);
-    std::string Describe(const Board& board) const;
 
     SoakOptions options_;
     RandomSource random_;

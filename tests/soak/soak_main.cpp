@@ -9,14 +9,11 @@
 #include <string>
 
 #include "input_soak.h"
-
-#ifndef NEKOFLIP_RES_DIR
-#error "NEKOFLIP_RES_DIR names the folder with the disc pictures"
-#endif
+#include "picture.h"
 
 int main(int argc, char** argv) {
     soak::SoakOptions options;
-    options.resourceDir = NEKOFLIP_RES_DIR;
+    options.resourceDir = ResourceDir();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const char* value = argv[i + 1];
