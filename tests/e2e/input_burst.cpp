@@ -8,8 +8,7 @@
 // with R counted from the end of the burst (the click comes right after it).
 // Exits 1 when no reply shows within 30 s.
 //
-// Square (row, column) is the 50 x 50 block at client pixel
-// (25 + 50 column, 25 + 50 row); a mark is a light-blue circle in its centre.
+// The board is read with the tests' frame reader (tests/support).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -23,12 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "x11_board.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr unsigned long kGreen = 0x008000;
-constexpr unsigned long kMark = 0xBEEFFF;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -64,41 +62,6 @@ Window FindGameWindow(Display* display, Window root) {
     return found;
 }
 
-struct Board {
-    bool ok = false;
-    unsigned long corner = 0;
-    std::array<unsigned long, 64> centres{};
-};
-
-Board ReadBoard(Display* display, Window window) {
-    Board board;
-    XImage* image = XGetImage(display, window, 0, 0, 430, 430, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return board;
-    }
-    board.ok = true;
-    board.corner = XGetPixel(image, 5, 5) & 0xFFFFFF;
-    for (int i = 0; i < 64; ++i) {
-        board.centres[i] = XGetPixel(image, 50 + 50 * (i % 8), 50 + 50 * (i / 8)) & 0xFFFFFF;
-    }
-    XDestroyImage(image);
-    return board;
-}
-
-std::vector<int> Marks(const Board& board) {
-    std::vector<int> marks;
-    for (int i = 0; i < 64; ++i) {
-        if (board.centres[i] == kMark) {
-            marks.push_back(i);
-        }
-    }
-    return marks;
-}
-
-bool IsDisc(unsigned long colour) {
-    return colour != kMark && colour != kGreen;
-}
-
 int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
@@ -125,9 +88,9 @@ int main(int argc, char** argv) {
 
     // The game's window with the opening marks.
     Window window = 0;
-    Board before;
+    ShownBoard before;
     const Clock::time_point waitStart = Clock::now();
-    while (Marks(before).empty()) {
+    while (before.Marks().empty()) {
         if (MillisecondsSince(waitStart) > 30'000) {
             std::fprintf(stderr, "no game window with marks within 30 s\n");
             return 1;
@@ -135,9 +98,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         window = window != 0 ? window : FindGameWindow(display, DefaultRootWindow(display));
         if (window != 0) {
-            before = ReadBoard(display, window);
-            if (before.corner != kGreen) {
-                before = Board{};
+            before = ReadShownBoard(display, window);
+            if (!before.gameFrame) {
+                before = ShownBoard{};
             }
         }
     }
@@ -190,20 +153,20 @@ int main(int argc, char** argv) {
 
     // The move, and the computer's reply on the screen.
     const Clock::time_point burstEnd = Clock::now();
-    const int square = Marks(before).front();
-    XTestFakeMotionEvent(display, screen, left + 50 + 50 * (square % 8),
-                         top + 50 + 50 * (square / 8), CurrentTime);
+    const int square = before.Marks().front();
+    XTestFakeMotionEvent(display, screen, left + SquareCentreX(square % 8),
+                         top + SquareCentreY(square / 8), CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     while (MillisecondsSince(burstEnd) < 30'000) {
-        const Board now = ReadBoard(display, window);
-        if (now.ok && IsDisc(now.centres[square])) {
+        const ShownBoard now = ReadShownBoard(display, window);
+        if (now.ok && now.IsDisc(square)) {
             int added = 0;
             for (int i = 0; i < 64; ++i) {
-                added += !IsDisc(before.centres[i]) && IsDisc(now.centres[i]) ? 1 : 0;
+                added += !before.IsDisc(i) && now.IsDisc(i) ? 1 : 0;
             }
-            if (added >= 2 && !Marks(now).empty()) {
+            if (added >= 2 && !now.Marks().empty()) {
                 std::printf("burst_events=%ld burst_ms=%.0f reply_ms=%.1f\n", sent, burstMs,
                             MillisecondsSince(burstEnd));
                 return 0;
