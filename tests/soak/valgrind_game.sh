@@ -14,18 +14,14 @@ moves=${5:-8}
 rm -rf "$work"
 mkdir -p "$work"
 
-# A display of our own; Xvfb picks a free number and tells it.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../support/private_display.sh"
 game_pid=
 cleanup() {
     [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_private_display
 }
 trap cleanup EXIT
-read -r -t 30 -u "$display_fd" display_number || { echo "FAILED: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display_number"
+start_private_display 1024x768x24 "$work/xvfb.log"
 
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --error-exitcode=99 --track-origins=yes --keep-debuginfo=yes \
