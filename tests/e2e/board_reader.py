@@ -2,23 +2,29 @@
 
 Boards are written like the expected program writes them: 8 rows joined by
 '/', '.' empty, 'H' human disc, 'C' computer disc, '+' legal-move mark, and
-'?' for a square that is none of these.
+'?' for a square that is none of these. The geometry and the colours are the
+game's own, from app/layout.h through tests/support/layout.py.
 """
 
-GREEN = (0, 128, 0)
-MARK_BLUE = (190, 239, 255)
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-COLON_GREEN = (0, 255, 0)
+import os
+import sys
 
-BOARD_ORIGIN = 25
-SQUARE = 50
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import layout  # noqa: E402
+
+GREEN = layout.BACKGROUND_COLOR
+MARK_BLUE = layout.MARK_COLOR
+BLACK = layout.INK_COLOR
+
+BOARD_ORIGIN = layout.BOARD_ORIGIN
+SQUARE = layout.SQUARE_SIZE
 
 # Score texts: (left, top, right, bottom) and their colour.
 SCORE_RECTS = {
-    "human": ((490, 25, 545, 75), BLACK),
-    "colon": ((545, 25, 555, 75), COLON_GREEN),
-    "computer": ((555, 25, 610, 75), WHITE),
+    "human": (layout.HUMAN_COUNT_RECT, layout.HUMAN_COUNT_COLOR),
+    "colon": (layout.COLON_RECT, layout.COLON_COLOR),
+    "computer": (layout.COMPUTER_COUNT_RECT, layout.COMPUTER_COUNT_COLOR),
 }
 
 
@@ -28,7 +34,9 @@ def square_origin(row, column):
 
 def mark_box(row, column):
     """The legal-move circle's bounding rectangle (left, top, right, bottom)."""
-    return 40 + SQUARE * column, 40 + SQUARE * row, 60 + SQUARE * column, 60 + SQUARE * row
+    x0, y0 = square_origin(row, column)
+    left, top = x0 + layout.MARK_INSET, y0 + layout.MARK_INSET
+    return left, top, left + layout.MARK_SIZE, top + layout.MARK_SIZE
 
 
 class BoardReader:
@@ -37,15 +45,15 @@ class BoardReader:
     def __init__(self, human_disc, computer_disc):
         # The grid covers a square's top row and left column; the rest of the
         # disc picture is copied as it is.
-        self._human = [human_disc.row(y, 1, 50) for y in range(1, 50)]
-        self._computer = [computer_disc.row(y, 1, 50) for y in range(1, 50)]
-        self._green = bytes(GREEN) * 49
+        self._human = [human_disc.row(y, 1, SQUARE) for y in range(1, SQUARE)]
+        self._computer = [computer_disc.row(y, 1, SQUARE) for y in range(1, SQUARE)]
+        self._green = bytes(GREEN) * (SQUARE - 1)
         # Inside the circle's box: green outside the curve, black outline, blue inside.
         self._in_box = {GREEN, BLACK, MARK_BLUE}
 
     def square(self, image, row, column):
         x0, y0 = square_origin(row, column)
-        rows = [image.row(y0 + y, x0 + 1, x0 + 50) for y in range(1, 50)]
+        rows = [image.row(y0 + y, x0 + 1, x0 + SQUARE) for y in range(1, SQUARE)]
         if rows == self._human:
             return "H"
         if rows == self._computer:
@@ -58,8 +66,8 @@ class BoardReader:
         left, top, right, bottom = mark_box(row, column)
         x0, y0 = square_origin(row, column)
         blue = 0
-        for y in range(y0 + 1, y0 + 50):
-            for x in range(x0 + 1, x0 + 50):
+        for y in range(y0 + 1, y0 + SQUARE):
+            for x in range(x0 + 1, x0 + SQUARE):
                 colour = image.pixel(x, y)
                 if left <= x < right and top <= y < bottom:
                     if colour not in self._in_box:
@@ -68,8 +76,8 @@ class BoardReader:
                 elif colour != GREEN:
                     return False
         cx, cy = (left + right) // 2, (top + bottom) // 2
-        # A filled 20 x 20 circle holds far more than 200 inner pixels.
-        return blue > 200 and image.pixel(cx, cy) == MARK_BLUE
+        # A filled circle holds well over half its box in inner pixels.
+        return blue > layout.MARK_SIZE ** 2 // 2 and image.pixel(cx, cy) == MARK_BLUE
 
     def board(self, image):
         return "/".join("".join(self.square(image, r, c) for c in range(8)) for r in range(8))
