@@ -17,13 +17,14 @@ import argparse
 import gzip
 import os
 import statistics
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from browser import Page  # noqa: E402
+from x_session import Processes, XSession  # noqa: E402
 
 IDLE_SECONDS = 20
 LOADS = 5
@@ -118,17 +119,10 @@ def browser_figures(site):
 
 
 def linux_idle(exe):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    game = None
+    processes = Processes()
     try:
-        with os.fdopen(read_end) as f:
-            display = f.readline().strip()
-        env = dict(os.environ, DISPLAY=f":{display}")
-        game = subprocess.Popen([exe], env=env)
+        session = XSession(processes, width=1024, height=768)
+        game = processes.start([exe], env=session.env)
         time.sleep(3)
         if game.poll() is not None:
             raise RuntimeError(f"{exe} ended with {game.returncode}")
@@ -136,10 +130,7 @@ def linux_idle(exe):
         time.sleep(IDLE_SECONDS)
         return cpu_ticks(game.pid) - before
     finally:
-        for child in (game, xvfb):
-            if child is not None and child.poll() is None:
-                child.terminate()
-                child.wait(timeout=10)
+        processes.stop_all()
 
 
 def main():
