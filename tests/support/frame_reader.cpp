@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t PixelOf(COLORREF colour) {
-    return (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
 constexpr int kSquare = layout::kSquareSize;
