@@ -1,8 +1,8 @@
 """Reads the game's board and score out of a picture of the client area.
 
-Boards are written like the expected program writes them: 8 rows joined by
-'/', '.' empty, 'H' human disc, 'C' computer disc, '+' legal-move mark, and
-'?' for a square that is none of these. The geometry and the colours are the
+Boards are written in the tests' board notation, as the expected program
+writes them: 8 rows joined by '/', '.' empty, 'H' human disc, 'C' computer
+disc, '*' legal-move mark, and '?' for a square that is none of these. The geometry and the colours are the
 game's own, from app/layout.h through tests/support/layout.py.
 """
 
@@ -60,7 +60,7 @@ class BoardReader:
             return "C"
         if all(r == self._green for r in rows):
             return "."
-        return "+" if self._is_mark(image, row, column) else "?"
+        return "*" if self._is_mark(image, row, column) else "?"
 
     def _is_mark(self, image, row, column):
         left, top, right, bottom = mark_box(row, column)

@@ -73,7 +73,7 @@ class Run:
         if setting and name == "Xft.dpi":
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {value}\n", text=True,
                            env=session.env, check=True, timeout=30)
-        game = Game(session, target, self.exe(target), self.reader, self.args.close_helper,
+        game = Game(session, target, self.exe(target), self.reader, self.args.probe,
                     prefix=prefix, shots_dir=self.shots, scale=scale)
         if setting and name == "GDK_SCALE":
             game.env["GDK_SCALE"] = value
@@ -372,7 +372,7 @@ def compare(name, linux, windows, board):
     scores = [board_reader.SCORE_RECTS[n][0] for n in board_reader.SCORE_RECTS]
     marks = []
     for index, cell in enumerate(board.replace("/", "")):
-        if cell == "+":
+        if cell == "*":
             marks.append(board_reader.mark_box(index // 8, index % 8))
     compared = curve = 0
     others = []
@@ -427,7 +427,8 @@ def main():
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--windows-exe", required=True)
     parser.add_argument("--expected", required=True, help="the e2e_expected program")
-    parser.add_argument("--close-helper", required=True, help="the e2e_x11_close program")
+    parser.add_argument("--probe", required=True,
+                        help="the nekoflip_x11_probe program, whose close command closes a window")
     parser.add_argument("--human-bmp", required=True)
     parser.add_argument("--computer-bmp", required=True)
     parser.add_argument("--work-dir", required=True, help="screenshots and the Wine prefix")

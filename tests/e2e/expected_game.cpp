@@ -10,8 +10,8 @@
 //                                    random with seeds 1..N, the shortest one
 //                                    that has a pass notice, as its clicks
 //
-// Output, one event a line (boards as 8 rows joined by '/', '.' empty,
-// 'H' human, 'C' computer, '+' marked):
+// Output, one event a line (boards in the tests' notation, the 8 rows joined
+// by '/': '.' empty, 'H' human, 'C' computer, '*' marked):
 //   click R C        the human clicks (R, C)
 //   pending BOARD    the human's move is on the board, the reply not yet
 //   reply BOARD      the computer has answered and the marks are back
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "board_text.h"
 #include "rules/board_rules.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct Event {
     std::string text;  // board, click "R C" or result text
 };
 
+// The tests' board notation on one line: the rows joined by '/'.
 std::string BoardText(const Board& board) {
     std::string text;
     for (std::int32_t row = 0; row < 8; ++row) {
@@ -48,20 +50,7 @@ std::string BoardText(const Board& board) {
             text += '/';
         }
         for (std::int32_t column = 0; column < 8; ++column) {
-            switch (board.cells[row * 8 + column]) {
-                case CellHuman:
-                    text += 'H';
-                    break;
-                case CellComputer:
-                    text += 'C';
-                    break;
-                case CellLegal:
-                    text += '+';
-                    break;
-                default:
-                    text += '.';
-                    break;
-            }
+            text += CellSymbol(board.cells[row * 8 + column]);
         }
     }
     return text;

@@ -49,7 +49,7 @@ def ensure_wine_prefix(prefix, env):
 
 
 class Game:
-    def __init__(self, session, target, exe, reader, close_helper, prefix=None, shots_dir=None,
+    def __init__(self, session, target, exe, reader, probe, prefix=None, shots_dir=None,
                  scale=1):
         if not os.path.isfile(exe):
             raise E2eFailure(f"the {target} game {exe} does not exist; build it first "
@@ -58,7 +58,7 @@ class Game:
         self.target = target
         self.exe = exe
         self.reader = reader
-        self.close_helper = close_helper
+        self.probe = probe
         self.prefix = prefix
         self.shots_dir = shots_dir
         self.process = None
@@ -101,13 +101,13 @@ class Game:
             raise E2eFailure(f"the game ended with code {self.process.returncode} "
                              f"while it should run (its standard error is in the log above)")
 
-    def close(self, helper_timeout=30):
+    def close(self, timeout=30):
         """Asks the window to close as a window manager would; returns the exit code."""
-        self.session.run([self.close_helper, str(self.window)])
+        self.session.run([self.probe, "close", str(self.window)])
         try:
-            code = self.process.wait(helper_timeout)
+            code = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise E2eFailure(f"the game still runs {helper_timeout} s after its window "
+            raise E2eFailure(f"the game still runs {timeout} s after its window "
                              f"was asked to close") from None
         return code
 

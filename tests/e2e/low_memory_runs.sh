@@ -9,15 +9,11 @@
 set -uo pipefail
 game=$1 probe=$2
 shift 2
+source "$(dirname "$0")/../support/private_display.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_private_display; rm -rf "$work"' EXIT
 for kib in "$@"; do
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    read -r -t 20 number <&"$fd"
-    exec {fd}>&-
-    export DISPLAY=:$number
+    start_private_display 1280x1024x24 || exit 1
     (ulimit -v "$kib"; exec "$game") >"$work/out" 2>&1 &
     pid=$!
     sleep 1.5
@@ -38,8 +34,7 @@ for kib in "$@"; do
         wait "$pid"
         ended="exit=$?"
     fi
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null
+    stop_private_display
     echo "ulimit -v $kib: window=$([[ -n $window ]] && echo yes || echo no) start=$start grown=$grown" \
          "shrunk=$shrunk $ended $(head -c 160 "$work/out" | tr '\n' ' ')"
 done

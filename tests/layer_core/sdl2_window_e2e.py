@@ -14,6 +14,10 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from x_session import E2eFailure, Processes, XSession  # noqa: E402
+
 SAMPLE, WORK, LATE_ERROR = sys.argv[1], sys.argv[2], sys.argv[3]
 DEADLINE = 20.0  # seconds to wait for anything the window system must do
 
@@ -21,25 +25,6 @@ DEADLINE = 20.0  # seconds to wait for anything the window system must do
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                break
-            number += chunk
-    if not number.strip():
-        xvfb.kill()
-        fail("Xvfb gave no display number")
-    return xvfb, ":" + number.decode().strip()
 
 
 def run(env, *args):
@@ -92,10 +77,14 @@ def main():
     if subprocess.run([SAMPLE], env=env).returncode != 0 or not os.path.exists(headless):
         fail("the headless run wrote no picture")
 
-    xvfb, display = start_xvfb()
+    processes = Processes()
+    try:
+        session = XSession(processes, width=1024, height=768)
+    except E2eFailure as error:
+        fail(str(error))
     program = None
     try:
-        env = dict(os.environ, DISPLAY=display)
+        env = dict(session.env)
         env.pop("WIN32_LAYER_BACKEND", None)
         env.pop("SAMPLE_DUMP", None)
         program = subprocess.Popen([SAMPLE], env=env)
@@ -151,8 +140,7 @@ def main():
     finally:
         if program is not None:
             program.kill()
-        xvfb.terminate()
-        xvfb.wait()
+        processes.stop_all()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
-// Looks at the game's window on an X display, for the valgrind run and the
-// measuring script:
+// Looks at the game's window on an X display, for the valgrind run, the
+// end-to-end runs and the measuring script:
 //   nekoflip_x11_probe launch PROGRAM [ARG...]
 //       starts PROGRAM and prints, once its window shows the board's green,
 //       "first_picture_ms=M first_frame_ms=N pid=P window=W": M when the window
