@@ -34,17 +34,14 @@ floor=${builds[0]}/bench/idle_floor
     exit 1
 }
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source tests/support/private_display.sh
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    kill "$xvfb" 2>/dev/null || true
+    stop_private_display
 }
 trap cleanup EXIT
-read -r -t 30 -u "$display_fd" display_number
-export DISPLAY=":$display_number"
+start_private_display 1024x768x24
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 maximum() { sort -n | tail -1; }

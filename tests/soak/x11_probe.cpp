@@ -11,8 +11,8 @@
 //       xdotool) and prints "reply_ms=N": from the click to the first picture
 //       with the computer's answer and the human's new marks
 //   nekoflip_x11_probe close WINDOW      asks the window to close, as a close button does
-// Square (row, column) of the board is the 50 x 50 block at client pixel
-// (25 + 50 column, 25 + 50 row); a mark is a light-blue circle in its centre.
+// The board is read with the tests' frame reader, which knows the geometry,
+// the colours and the disc pictures.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -29,13 +29,13 @@
 #include <thread>
 #include <vector>
 
+#include "x11_board.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned long kGreen = 0x008000;
-constexpr unsigned long kMark = 0xBEEFFF;
-constexpr unsigned long kClassGray = 0x808080;
+constexpr std::uint32_t kClassGray = 0x808080;  // the window class's background brush
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -96,43 +96,6 @@ Window FindWindow(Display* display, Window root, pid_t pid = 0) {
     return found;
 }
 
-// The colours at the centre of every square and at the board's top-left
-// background pixel, or false when the window cannot be read.
-struct BoardPicture {
-    bool ok = false;
-    unsigned long corner = 0;
-    std::array<unsigned long, 64> centres{};
-    std::array<unsigned long, 64> inner{};  // a pixel of the disc picture, off the mark
-};
-
-BoardPicture ReadBoard(Display* display, Window window) {
-    BoardPicture picture;
-    XImage* image = XGetImage(display, window, 0, 0, 430, 430, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return picture;
-    }
-    picture.ok = true;
-    picture.corner = XGetPixel(image, 5, 5) & 0xFFFFFF;
-    for (int i = 0; i < 64; ++i) {
-        const int left = 25 + 50 * (i % 8);
-        const int top = 25 + 50 * (i / 8);
-        picture.centres[i] = XGetPixel(image, left + 25, top + 25) & 0xFFFFFF;
-        picture.inner[i] = XGetPixel(image, left + 25, top + 10) & 0xFFFFFF;
-    }
-    XDestroyImage(image);
-    return picture;
-}
-
-std::vector<int> Marks(const BoardPicture& picture) {
-    std::vector<int> marks;
-    for (int i = 0; i < 64; ++i) {
-        if (picture.centres[i] == kMark) {
-            marks.push_back(i);
-        }
-    }
-    return marks;
-}
-
 // Windows come and go while the tree is walked; a vanished one is no error.
 int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
@@ -175,12 +138,12 @@ Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, p
         }
         const Window window = FindWindow(display, DefaultRootWindow(display), child);
         if (window != 0) {
-            const BoardPicture picture = ReadBoard(display, window);
+            const ShownBoard picture = ReadShownBoard(display, window);
             if (firstPictureMs != nullptr && *firstPictureMs < 0 && picture.ok &&
-                (picture.corner == kClassGray || picture.corner == kGreen)) {
+                (picture.corner == kClassGray || picture.gameFrame)) {
                 *firstPictureMs = MillisecondsSince(start);
             }
-            if (picture.ok && picture.corner == kGreen) {
+            if (picture.ok && picture.gameFrame) {
                 return window;
             }
         }
@@ -224,12 +187,12 @@ int Wait(double seconds) {
 
 int PrintMarks(Window window) {
     Display* display = Open();
-    const BoardPicture picture = ReadBoard(display, window);
+    const ShownBoard picture = ReadShownBoard(display, window);
     if (!picture.ok) {
         std::fprintf(stderr, "cannot read the window\n");
         return 1;
     }
-    for (int square : Marks(picture)) {
+    for (int square : picture.Marks()) {
         std::printf("%d %d\n", square / 8, square % 8);
     }
     return 0;
@@ -237,16 +200,16 @@ int PrintMarks(Window window) {
 
 int Reply(Window window) {
     Display* display = Open();
-    const BoardPicture before = ReadBoard(display, window);
-    const std::vector<int> marks = Marks(before);
+    const ShownBoard before = ReadShownBoard(display, window);
+    const std::vector<int> marks = before.Marks();
     if (marks.empty()) {
         std::fprintf(stderr, "no marked square to click\n");
         return 1;
     }
     const int square = marks.front();
     const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " +
-                              std::to_string(50 + 50 * (square % 8)) + " " +
-                              std::to_string(50 + 50 * (square / 8)) + " click 1";
+                              std::to_string(SquareCentreX(square % 8)) + " " +
+                              std::to_string(SquareCentreY(square / 8)) + " click 1";
     const Clock::time_point start = Clock::now();
     if (std::system(click.c_str()) != 0) {
         std::fprintf(stderr, "xdotool failed\n");
@@ -256,16 +219,14 @@ int Reply(Window window) {
     // some other square has changed too (the computer's disc), with marks back.
     bool sawHumanMove = false;
     while (MillisecondsSince(start) < 30'000) {
-        const BoardPicture now = ReadBoard(display, window);
-        if (now.ok && now.centres[square] != kMark && now.centres[square] != kGreen) {
+        const ShownBoard now = ReadShownBoard(display, window);
+        if (now.ok && now.IsDisc(square)) {
             sawHumanMove = true;
             int changed = 0;
             for (int i = 0; i < 64; ++i) {
-                const bool wasDisc = before.centres[i] != kMark && before.centres[i] != kGreen;
-                const bool isDisc = now.centres[i] != kMark && now.centres[i] != kGreen;
-                changed += (!wasDisc && isDisc) ? 1 : 0;
+                changed += (!before.IsDisc(i) && now.IsDisc(i)) ? 1 : 0;
             }
-            if (changed >= 2 && !Marks(now).empty()) {
+            if (changed >= 2 && !now.Marks().empty()) {
                 std::printf("reply_ms=%.1f\n", MillisecondsSince(start));
                 return 0;
             }

@@ -16,6 +16,7 @@
 struct ShownBoard {
     bool ok = false;
     bool gameFrame = false;
+    std::uint32_t corner = 0;  // client pixel (5, 5), beside the board
     std::array<Shown, 64> squares{};
 
     bool IsDisc(int square) const {
@@ -54,6 +55,7 @@ inline ShownBoard ReadShownBoard(Display* display, Window window) {
     const PixelView view{kBoardPixels, kBoardPixels, pixels.data()};
     board.ok = true;
     board.gameFrame = FrameReader::IsGameFrame(view);
+    board.corner = view.Pixel(5, 5);
     for (int i = 0; i < 64; ++i) {
         board.squares[i] = reader.Square(view, i / 8, i % 8);
     }
