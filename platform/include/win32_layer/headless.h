@@ -3,11 +3,11 @@
 // message boxes and read-back of every presented frame.
 //
 // Typical use in a test:
-//   w32layer::headless::Reset();               // also selects the headless backend
-//   w32layer::headless::At(150, [] { w32layer::headless::Click(w32layer::headless::MainWindow(),
-//   30, 30); }); w32layer::headless::At(900, [] {
-//   w32layer::headless::Close(w32layer::headless::MainWindow()); });
-//   WinMain(w32layer::headless::Instance(), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
+//   namespace hl = w32layer::headless;
+//   hl::Reset();  // also selects the headless backend
+//   hl::At(150, [] { hl::Click(hl::MainWindow(), 30, 30); });
+//   hl::At(900, [] { hl::Close(hl::MainWindow()); });
+//   WinMain(hl::Instance(), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
 //
 // Time only moves when the program waits: MsgWaitForMultipleObjects (and a
 // message box's own loop) jump the clock at once to the earliest of their
