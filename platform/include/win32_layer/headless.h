@@ -28,14 +28,10 @@ namespace w32layer::headless {
 
 // ---- Backend and reset ---------------------------------------------------------------------
 
-// Makes the headless backend the one the layer starts (also chosen by the
-// environment variable WIN32_LAYER_BACKEND=headless). Call before the program
-// creates its first window; Reset() calls it too.
-void UseHeadlessBackend();
-bool IsHeadless();
-
-// Forgets everything the layer holds: windows (destroyed without messages),
-// classes, timers, the message queue and a pending WM_QUIT, scripted actions,
+// Makes the headless backend the one the layer uses (as the environment
+// variable WIN32_LAYER_BACKEND=headless does for a whole program) and forgets
+// everything the layer holds: windows (destroyed without messages), classes,
+// timers, the message queue and a pending WM_QUIT, scripted actions,
 // message-box answers and records, present records and hooks, the safety stop
 // (back to its default) and the idle-peek advance. The clock is set to startTime.
 void Reset(DWORD startTime = 0);

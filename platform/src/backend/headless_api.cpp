@@ -15,16 +15,6 @@ std::shared_ptr<core::Window> Live(HWND hwnd) {
 
 }  // namespace
 
-void UseHeadlessBackend() {
-    backend::RequestHeadless();
-}
-
-bool IsHeadless() {
-    const auto* current = backend::CurrentIfStarted();
-    return current != nullptr ? current == &backend::HeadlessBackend()
-                              : backend::HeadlessRequested();
-}
-
 void Reset(DWORD startTime) {
     backend::RequestHeadless();
     backend::Current();
