@@ -23,7 +23,7 @@
 //                                            MB_ICONERROR; other button sets show OK alone
 //   LoadIconW, LoadCursorW                   the shared system icons and cursors only
 // Time and modules (win32/kernel.h):
-//   GetTickCount, Sleep, GetModuleHandleW (the program itself only)
+//   GetTickCount, GetModuleHandleW (the program itself only)
 // Drawing (win32/gdi.h): see that header.
 //
 // Left out: everything else, in particular child windows and controls, menus,

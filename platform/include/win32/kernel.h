@@ -10,6 +10,5 @@
 
 // Milliseconds since the layer started, 32-bit, wrapping after about 49.7 days.
 DWORD WINAPI GetTickCount();
-void WINAPI Sleep(DWORD milliseconds);
 // Only nullptr (the program itself) is known.
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);

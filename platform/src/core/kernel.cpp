@@ -1,9 +1,8 @@
-// GetTickCount, Sleep and the module handle, and the shared system icons and cursors.
+// GetTickCount and the module handle, and the shared system icons and cursors.
 #include "backend/backend.h"
 #include "core/program_instance.h"
 
 #include <chrono>
-#include <thread>
 
 namespace w32layer::core {
 
@@ -28,15 +27,6 @@ DWORD WINAPI GetTickCount() {
         return w32layer::backend::HeadlessBackend().tickCount();
     }
     return w32layer::core::SteadyMilliseconds();
-}
-
-void WINAPI Sleep(DWORD milliseconds) {
-    if (w32layer::backend::HeadlessRequested()) {
-        // The fake clock moves; nothing else runs meanwhile, as on a sleeping thread.
-        w32layer::backend::HeadlessBackend().waitForEvents(milliseconds);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
