@@ -89,7 +89,7 @@ const Backend& WebBackend();  // in emscripten builds only
 const Backend* Current();
 // nullptr until Current() has been called once.
 const Backend* CurrentIfStarted();
+// From now on the headless backend, leaving the display's if it had started.
 void RequestHeadless();
-bool HeadlessRequested();
 
 }  // namespace w32layer::backend

@@ -19,9 +19,9 @@ const Backend& DisplayBackend() {
 #endif
 }
 
-bool HeadlessFromEnvironment() {
+bool HeadlessRequested() {
     const char* value = std::getenv("WIN32_LAYER_BACKEND");
-    return value != nullptr && std::strcmp(value, "headless") == 0;
+    return g_headlessRequested || (value != nullptr && std::strcmp(value, "headless") == 0);
 }
 
 }  // namespace
@@ -36,10 +36,6 @@ void RequestHeadless() {
         g_tried = false;
         g_current = nullptr;
     }
-}
-
-bool HeadlessRequested() {
-    return g_headlessRequested || HeadlessFromEnvironment();
 }
 
 const Backend* Current() {

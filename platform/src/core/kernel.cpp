@@ -20,11 +20,10 @@ DWORD SteadyMilliseconds() {
 }  // namespace w32layer::core
 
 DWORD WINAPI GetTickCount() {
+    // The clock of the backend in use (the headless one's is fake), a steady
+    // one before any has started.
     if (const auto* backend = w32layer::backend::CurrentIfStarted()) {
         return backend->tickCount();
-    }
-    if (w32layer::backend::HeadlessRequested()) {
-        return w32layer::backend::HeadlessBackend().tickCount();
     }
     return w32layer::core::SteadyMilliseconds();
 }
