@@ -9,8 +9,10 @@
 namespace w32layer::headless {
 namespace {
 
-std::shared_ptr<core::Window> Live(HWND hwnd) {
-    return core::LookUpWindow(hwnd);
+core::WindowFacts FactsOf(HWND hwnd) {
+    core::WindowFacts facts;
+    core::GetWindowFacts(hwnd, facts);
+    return facts;
 }
 
 }  // namespace
@@ -148,16 +150,17 @@ const Frame& LastFrame() {
 
 Frame CurrentPixels(HWND hwnd) {
     Frame frame;
-    auto window = Live(hwnd);
-    if (window == nullptr) {
+    core::WindowFacts facts;
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    if (pixels == nullptr || !core::GetWindowFacts(hwnd, facts)) {
         return frame;
     }
     frame.hwnd = hwnd;
     frame.time = Headless().clock;
-    frame.minimized = window->minimized;
-    frame.width = window->pixels.width;
-    frame.height = window->pixels.height;
-    frame.pixels = window->pixels.pixels;
+    frame.minimized = facts.minimized;
+    frame.width = pixels->width;
+    frame.height = pixels->height;
+    frame.pixels = pixels->pixels;
     return frame;
 }
 
@@ -170,32 +173,28 @@ bool TimeLimitReached() {
 }
 
 bool IsWindowAlive(HWND hwnd) {
-    return Live(hwnd) != nullptr;
+    core::WindowFacts facts;
+    return core::GetWindowFacts(hwnd, facts);
 }
 
 bool IsMinimized(HWND hwnd) {
-    auto window = Live(hwnd);
-    return window != nullptr && window->minimized;
+    return FactsOf(hwnd).minimized;
 }
 
 bool IsEnabled(HWND hwnd) {
-    auto window = Live(hwnd);
-    return window != nullptr && window->TakesInput();
+    return FactsOf(hwnd).takesInput;
 }
 
 bool NeedsPaint(HWND hwnd) {
-    auto window = Live(hwnd);
-    return window != nullptr && !window->invalid.empty();
+    return FactsOf(hwnd).needsPaint;
 }
 
 std::wstring WindowTitle(HWND hwnd) {
-    auto window = Live(hwnd);
-    return window != nullptr ? window->title : std::wstring();
+    return FactsOf(hwnd).title;
 }
 
 SIZE OuterSize(HWND hwnd) {
-    auto window = Live(hwnd);
-    return window != nullptr ? SIZE{window->outerWidth, window->outerHeight} : SIZE{0, 0};
+    return FactsOf(hwnd).outerSize;
 }
 
 }  // namespace w32layer::headless

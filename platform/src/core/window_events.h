@@ -1,10 +1,12 @@
 // What backends (and the headless test API) tell the window core: input,
-// resizes and minimising, as the window system would report them.
+// resizes and minimising, as the window system would report them; and the
+// little they may ask of it.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace w32layer::core {
@@ -32,7 +34,18 @@ void WindowMinimized(HWND hwnd, bool minimized);
 
 // Live windows, oldest first.
 std::vector<HWND> LiveWindows();
-bool IsMinimizedWindow(HWND hwnd);
+
+// A copy of what the window system knows of a live window, for backends and
+// the headless test API (the client pixels come from WindowClientPixels).
+struct WindowFacts {
+    bool minimized = false;
+    bool takesInput = false;  // neither disabled nor under a modal box of its own
+    bool needsPaint = false;  // the update region is not empty
+    std::wstring title;
+    SIZE outerSize{0, 0};
+};
+// False, leaving facts alone, when hwnd names no live window.
+bool GetWindowFacts(HWND hwnd, WindowFacts& facts);
 
 // A message box's modal loop: dispatches the thread's messages (input for a
 // disabled owner is dropped on the way) until finished() says so. A WM_QUIT

@@ -39,9 +39,17 @@ std::vector<HWND> LiveWindows() {
     return live;
 }
 
-bool IsMinimizedWindow(HWND hwnd) {
+bool GetWindowFacts(HWND hwnd, WindowFacts& facts) {
     auto window = LookUpWindow(hwnd);
-    return window != nullptr && window->minimized;
+    if (window == nullptr) {
+        return false;
+    }
+    facts.minimized = window->minimized;
+    facts.takesInput = window->TakesInput();
+    facts.needsPaint = !window->invalid.empty();
+    facts.title = window->title;
+    facts.outerSize = SIZE{window->outerWidth, window->outerHeight};
+    return true;
 }
 
 SIZE MaximumTrackSize(HWND hwnd, DWORD style) {
