@@ -3,8 +3,6 @@
 #include "core/api_boundary.h"
 #include "core/painting.h"
 
-#define SC_CLOSE 0xF060
-
 using w32layer::core::Guarded;
 
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -21,11 +19,6 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 return 0;
             case WM_ERASEBKGND:
                 return w32layer::core::DefaultEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
-            case WM_SYSCOMMAND:
-                if ((wParam & 0xFFF0) == SC_CLOSE) {
-                    SendMessageW(hwnd, WM_CLOSE, 0, 0);
-                }
-                return 0;
             default:
                 return 0;
         }
