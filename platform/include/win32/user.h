@@ -260,7 +260,6 @@ BOOL WINAPI IsWindow(HWND hwnd);
 BOOL WINAPI ShowWindow(HWND hwnd, int command);
 BOOL WINAPI UpdateWindow(HWND hwnd);
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable);
-BOOL WINAPI IsWindowEnabled(HWND hwnd);
 BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text);
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect);
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);

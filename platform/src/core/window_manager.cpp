@@ -286,11 +286,6 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     });
 }
 
-BOOL WINAPI IsWindowEnabled(HWND hwnd) {
-    auto window = LookUpWindow(hwnd);
-    return window != nullptr && window->TakesInput() ? TRUE : FALSE;
-}
-
 BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         auto window = LookUpWindow(hwnd);
