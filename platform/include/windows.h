@@ -9,7 +9,7 @@
 //                                            menus); the client area follows Windows 10's
 //                                            frame at 96 DPI for WS_CAPTION | WS_THICKFRAME
 //   ShowWindow, UpdateWindow, IsWindow, GetClientRect, InvalidateRect, ValidateRect,
-//   BeginPaint, EndPaint, EnableWindow, SetWindowTextW
+//   BeginPaint, EndPaint, EnableWindow
 //   DefWindowProcW                           WM_NCCREATE, WM_CLOSE, WM_PAINT, WM_ERASEBKGND;
 //                                            anything else returns 0
 //   PeekMessageW, GetMessageW                no window or message-range filter; PM_REMOVE and

@@ -107,14 +107,6 @@ TEST_F(OutOfMemory, PostMessageWAndSetTimerGiveFailureAndQueueNothing) {
     EXPECT_TRUE(PostMessageW(hwnd, WM_USER + 2, 0, 0));
 }
 
-TEST_F(OutOfMemory, SetWindowTextWKeepsTheOldTitle) {
-    HWND hwnd = ShownWindow();
-    const std::wstring title = L"A new title longer than a short string";
-    EachAllocationFails([&] { return SetWindowTextW(hwnd, title.c_str()) != FALSE; },
-                        [&] { EXPECT_EQ(hl::WindowTitle(hwnd), L"Test"); });
-    EXPECT_EQ(hl::WindowTitle(hwnd), title);
-}
-
 TEST_F(OutOfMemory, AMessageBoxThatCannotBeShownIsWrittenToStandardError) {
     HWND hwnd = ShownWindow();
     ::testing::internal::CaptureStderr();

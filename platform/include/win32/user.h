@@ -260,7 +260,6 @@ BOOL WINAPI IsWindow(HWND hwnd);
 BOOL WINAPI ShowWindow(HWND hwnd, int command);
 BOOL WINAPI UpdateWindow(HWND hwnd);
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable);
-BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text);
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect);
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect);
@@ -302,6 +301,5 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #define SendMessage SendMessageW
 #define PostMessage PostMessageW
 #define MessageBox MessageBoxW
-#define SetWindowText SetWindowTextW
 #define GetModuleHandle GetModuleHandleW
 #endif

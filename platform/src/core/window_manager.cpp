@@ -286,21 +286,6 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     });
 }
 
-BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
-        auto window = LookUpWindow(hwnd);
-        if (window == nullptr) {
-            return FALSE;
-        }
-        std::wstring title = text != nullptr ? text : L"";
-        if (const auto* backend = w32layer::backend::CurrentIfStarted()) {
-            backend->setTitle(hwnd, title);
-        }
-        window->title = std::move(title);  // only once the backend has it too
-        return TRUE;
-    });
-}
-
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
     auto window = LookUpWindow(hwnd);
     if (window == nullptr || rect == nullptr) {
