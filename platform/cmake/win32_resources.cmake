@@ -113,8 +113,3 @@ function(win32_layer_embed_resources target rc_file)
         VERBATIM)
     target_sources(${target} PRIVATE "${output}")
 endfunction()
-
-# The same function under the name the layer's CMakeLists mentions.
-function(win32_layer_add_resources target rc_file)
-    win32_layer_embed_resources(${target} ${rc_file})
-endfunction()
