@@ -7,6 +7,8 @@
 # compiled into the target itself, where they register at static
 # initialisation. The source is made again when the script or a bitmap changes.
 # Other resource kinds (icons, manifests) are left to Windows' resource compiler.
+# A script that does not exist, or a bitmap line that names a missing file,
+# stops the configure.
 #
 # This file is also the generator: run as a script with -DRC_FILE=... -DOUTPUT=...
 
@@ -51,9 +53,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(index 0)
     foreach(name path IN ZIP_LISTS names files)
         if(NOT EXISTS "${path}")
-            # Left out, so LoadBitmapW finds no such bitmap; configuring warned already.
-            message(WARNING "${RC_FILE}: bitmap ${name} names a missing file ${path}")
-            continue()
+            # Gone since the configure, which would have stopped.
+            message(FATAL_ERROR "${RC_FILE}: bitmap ${name} names ${path}, which does not exist")
         endif()
         file(READ "${path}" hex HEX)
         string(LENGTH "${hex}" hex_length)
@@ -86,29 +87,25 @@ set(_WIN32_LAYER_RESOURCES_SCRIPT "${CMAKE_CURRENT_LIST_FILE}" CACHE INTERNAL ""
 
 function(win32_layer_embed_resources target rc_file)
     get_filename_component(rc_file "${rc_file}" ABSOLUTE)
+    if(NOT EXISTS "${rc_file}")
+        message(FATAL_ERROR "win32_layer_embed_resources(${target}): ${rc_file} does not exist")
+    endif()
     _win32_layer_read_bitmaps("${rc_file}" names files)
-    # A script or picture that does not exist yet is a warning, not a broken
-    # build; configuring runs again once it appears (the globs notice), and
-    # again whenever the script changes, since a new line needs new dependencies.
-    file(GLOB appeared CONFIGURE_DEPENDS "${rc_file}" ${files})
-    set(depends "")
-    foreach(path IN ITEMS "${rc_file}" LISTS files)
-        if(EXISTS "${path}")
-            list(APPEND depends "${path}")
-        else()
-            message(WARNING "win32_layer_embed_resources(${target}): ${path} does not exist")
+    foreach(name path IN ZIP_LISTS names files)
+        if(NOT EXISTS "${path}")
+            message(FATAL_ERROR "${rc_file}: bitmap ${name} names ${path}, which does not exist")
         endif()
     endforeach()
-    if(EXISTS "${rc_file}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${rc_file}")
-    endif()
+    # Configured again when the script changes, since a new line needs new
+    # dependencies, and when a bitmap goes missing, which must stop it.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${rc_file}" ${files})
     get_filename_component(rc_name "${rc_file}" NAME_WE)
     set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}_resources.cpp")
     add_custom_command(
         OUTPUT "${output}"
         COMMAND "${CMAKE_COMMAND}" "-DRC_FILE=${rc_file}" "-DOUTPUT=${output}"
                 -P "${_WIN32_LAYER_RESOURCES_SCRIPT}"
-        DEPENDS ${depends} "${_WIN32_LAYER_RESOURCES_SCRIPT}"
+        DEPENDS "${rc_file}" ${files} "${_WIN32_LAYER_RESOURCES_SCRIPT}"
         COMMENT "Embedding the bitmaps of ${rc_file}"
         VERBATIM)
     target_sources(${target} PRIVATE "${output}")
