@@ -56,7 +56,7 @@ std::filesystem::path BrokenFirstFont::broken_;
 // What fontconfig's best match is for the game's request.
 std::string BestMatchForTheGame() {
     FcPattern* pattern = FcPatternCreate();
-    const std::string family = w32layer::fonts::Utf8(w32layer::fonts::CodePoints(kGameFace, 7));
+    const std::string family = w32layer::ToUtf8(kGameFace, 7);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, w32layer::fonts::FontconfigWeight(FW_LIGHT));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);

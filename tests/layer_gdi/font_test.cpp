@@ -1,9 +1,13 @@
 // Fonts: fontconfig picks the face, the height picks the pixel size.
 #include "fonts/font_face.h"
+#include "shared/text_encoding.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -51,7 +55,7 @@ TEST(FontFace, WeightIsHonoured) {
 }
 
 TEST(FontFace, UnknownFaceGetsTheFallback) {
-    const std::string game = w32layer::fonts::Utf8(w32layer::fonts::CodePoints(kGameFace, 7));
+    const std::string game = w32layer::ToUtf8(kGameFace, 7);
     auto unknown = FontFace::Open(Request(game, 50, FW_LIGHT));
     auto fallback = FontFace::Open(Request("", 50, FW_LIGHT));
     ASSERT_NE(unknown, nullptr);
@@ -79,8 +83,30 @@ TEST(FontFace, GlyphsAreAntiAliased) {
 }
 
 TEST(Utf8, EncodesEveryLength) {
-    const std::u32string text = {U'A', 0xE9, 0xFF8E, 0x1F600};
-    EXPECT_EQ(w32layer::fonts::Utf8(text), "A\xC3\xA9\xEF\xBE\x8E\xF0\x9F\x98\x80");
+    const std::wstring text = L"A\u00E9\uFF8E\U0001F600";
+    EXPECT_EQ(w32layer::ToUtf8(text), "A\xC3\xA9\xEF\xBE\x8E\xF0\x9F\x98\x80");
+    EXPECT_EQ(w32layer::CodePoints(text.data(), text.size()),
+              (std::u32string{U'A', 0xE9, 0xFF8E, 0x1F600}));
+}
+
+TEST(Utf8, ALoneSurrogateBecomesTheReplacementCharacter) {
+    const wchar_t text[] = {L'A', static_cast<wchar_t>(0xD800), L'B', 0};
+    EXPECT_EQ(w32layer::CodePoints(text, 3), (std::u32string{U'A', 0xFFFD, U'B'}));
+    EXPECT_EQ(w32layer::ToUtf8(text, 3), std::string("A\xEF\xBF\xBD") + "B");
+}
+
+TEST(Utf8, WritingToAStreamGivesTheSameBytes) {
+    const wchar_t text[] = L"caption \u00E9\U0001F600";
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    w32layer::WriteUtf8(stream, text);
+    std::rewind(stream);
+    std::string written;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        written += static_cast<char>(c);
+    }
+    std::fclose(stream);
+    EXPECT_EQ(written, "caption \xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST(CreateFontW, TheGamesRequestGivesAUsableFont) {

@@ -25,9 +25,8 @@
 // the window number and performance.now() as its detail, for pages that
 // want to know when a picture arrived.
 #include "backend/backend.h"
-#include "core/layer_state.h"
-#include "core/utf8.h"
 #include "core/window_events.h"
+#include "shared/text_encoding.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -455,7 +454,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     }
     // Every window gets a caption; a sizable one the wider border.
     const int border = params.resizable ? kSizingBorder : kDialogBorder;
-    w32_web_create(web.id, core::ToUtf8(params.title).c_str(), params.clientWidth,
+    w32_web_create(web.id, ToUtf8(params.title).c_str(), params.clientWidth,
                    params.clientHeight, border, border + kCaption, owner);
     if (g_boxText.waiting && g_boxText.owner == params.centreOn) {
         w32_web_describe(web.id, g_boxText.caption.c_str(), g_boxText.text.c_str());
@@ -476,7 +475,7 @@ void ShowWindowFor(HWND hwnd, bool visible, bool /*minimized*/) {
 void SetTitleFor(HWND hwnd, const std::wstring& title) {
     auto found = g_windows.find(hwnd);
     if (found != g_windows.end()) {
-        w32_web_set_title(found->second.id, core::ToUtf8(title).c_str());
+        w32_web_set_title(found->second.id, ToUtf8(title).c_str());
     }
 }
 
@@ -535,8 +534,8 @@ void NoMessage() {
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     g_boxText.owner = owner;
-    g_boxText.caption = core::ToUtf8(caption);
-    g_boxText.text = core::ToUtf8(text);
+    g_boxText.caption = ToUtf8(caption);
+    g_boxText.text = ToUtf8(text);
     g_boxText.waiting = true;
     const int result = core::ShowMessageBoxWindow(owner, text, caption, type);
     g_boxText.waiting = false;

@@ -2,8 +2,8 @@
 #include "core/api_boundary.h"
 #include "backend/backend.h"
 #include "core/layer_state.h"
-#include "core/utf8.h"
 #include "core/window_events.h"
+#include "shared/text_encoding.h"
 #include "shared/window_pixels.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 #include "core/api_boundary.h"
 #include "fonts/font_face.h"
 #include "gdi/gdi_objects.h"
+#include "shared/text_encoding.h"
 
 #include <cwchar>
 
@@ -20,7 +21,7 @@ HFONT WINAPI CreateFontW(int height, int /*width*/, int /*escapement*/, int /*or
             while (length < 31 && faceName[length] != 0) {
                 ++length;
             }
-            request.family = w32layer::fonts::Utf8(w32layer::fonts::CodePoints(faceName, length));
+            request.family = w32layer::ToUtf8(faceName, length);
         }
         request.height = height;
         request.weight = weight;

@@ -3,6 +3,8 @@
 // with every glyph rendered once and kept.
 #pragma once
 
+#include "shared/text_encoding.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,8 +62,7 @@ class FontFace {
 // Win32 weight (100..900) to fontconfig's scale.
 int FontconfigWeight(int win32Weight);
 
-// wchar_t text (UTF-16 or UTF-32, whichever the host has) to code points and UTF-8.
-std::u32string CodePoints(const wchar_t* text, std::size_t length);
-std::string Utf8(const std::u32string& text);
+// Until every caller names it where it lives.
+using w32layer::CodePoints;
 
 }  // namespace w32layer::fonts
