@@ -84,6 +84,52 @@ TEST_F(LayerTest, OverdueTimerGivesOneMessageMadeWhenRetrieved) {
     EXPECT_EQ(msg.time, hl::Now());
 }
 
+// Posted, quit, input, paint and timer messages are all stamped alike: the
+// window, the parameters, the time they were made.
+TEST_F(LayerTest, EveryKindOfMessageCarriesTheTimeItWasMade) {
+    HWND hwnd = ShownWindow();
+    SetTimer(hwnd, 9, 10, nullptr);
+    hl::Advance(25);
+    PostMessageW(hwnd, kPosted, 1, 2);
+    PostQuitMessage(5);
+    hl::LButtonDownRaw(hwnd, MAKELPARAM(3, 4));
+    InvalidateRect(hwnd, nullptr, FALSE);
+    const DWORD made = hl::Now();
+    hl::Advance(7);  // retrieved later than made
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kPosted);
+    EXPECT_EQ(msg.hwnd, hwnd);
+    EXPECT_EQ(msg.wParam, 1u);
+    EXPECT_EQ(msg.lParam, 2);
+    EXPECT_EQ(msg.time, made);
+    // The rest are made as they are retrieved.
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    EXPECT_EQ(msg.wParam, 5u);
+    EXPECT_EQ(msg.time, hl::Now());
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(msg.lParam, MAKELPARAM(3, 4));
+    EXPECT_EQ(msg.time, made);
+    hl::Advance(3);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    EXPECT_EQ(msg.hwnd, hwnd);
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_EQ(msg.lParam, 0);
+    EXPECT_EQ(msg.time, hl::Now());
+    ValidateRect(hwnd, nullptr);
+    hl::Advance(3);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(msg.hwnd, hwnd);
+    EXPECT_EQ(msg.wParam, 9u);
+    EXPECT_EQ(msg.lParam, 0);
+    EXPECT_EQ(msg.time, hl::Now());
+}
+
 TEST_F(LayerTest, QuitCarriesItsCodeComesOnceAndNeverReachesAProcedure) {
     HWND hwnd = ShownWindow();
     PostQuitMessage(42);

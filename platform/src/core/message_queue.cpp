@@ -37,11 +37,7 @@ bool Retrieve(MSG& msg, bool remove) {
         return true;
     }
     if (state.quitPending) {
-        msg = MSG{};
-        msg.message = WM_QUIT;
-        msg.wParam = static_cast<WPARAM>(state.quitCode);
-        msg.time = GetTickCount();
-        msg.pt = state.cursor;
+        msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
         if (remove) {
             state.quitPending = false;
         }
@@ -56,11 +52,7 @@ bool Retrieve(MSG& msg, bool remove) {
     }
     if (HWND hwnd = WindowNeedingPaint()) {
         // WM_PAINT stays until the update region has been validated.
-        msg = MSG{};
-        msg.hwnd = hwnd;
-        msg.message = WM_PAINT;
-        msg.time = GetTickCount();
-        msg.pt = state.cursor;
+        msg = MakeMessage(hwnd, WM_PAINT, 0, 0);
         return true;
     }
     return TakeDueTimer(GetTickCount(), msg, remove);

@@ -2,6 +2,7 @@
 // empty, at that moment, so a slow program never finds a pile of them.
 #include "core/api_boundary.h"
 #include "core/timers.h"
+#include "core/window_events.h"
 
 #include <algorithm>
 
@@ -59,13 +60,7 @@ bool TakeDueTimer(DWORD now, MSG& msg, bool remove) {
     if (due == nullptr) {
         return false;
     }
-    msg = MSG{};
-    msg.hwnd = due->hwnd;
-    msg.message = WM_TIMER;
-    msg.wParam = due->id;
-    msg.lParam = reinterpret_cast<LPARAM>(due->callback);
-    msg.time = now;
-    msg.pt = State().cursor;
+    msg = MakeMessage(due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->callback));
     if (remove) {
         Timer* timer = FindTimer(due->hwnd, due->id);
         timer->due = now + timer->interval;
