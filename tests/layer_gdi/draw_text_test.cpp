@@ -1,10 +1,13 @@
 // DrawTextW: centred, top-aligned, clipped to the rectangle, blended in the
 // text colour, with or without a background box.
 #include "canvas.h"
+#include "shared/text_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +158,18 @@ TEST_F(DrawText, BreaksOnlyAtLineEnds) {
     EXPECT_EQ(DrawTextW(canvas_.dc(), L"32\n3", -1, &calc, DT_CALCRECT), 2 * extent_.cy);
     EXPECT_EQ(calc.right, extent_.cx);
     EXPECT_EQ(calc.bottom, 2 * extent_.cy);
+}
+
+// The one line splitter of the layer, DrawTextW's and the message box's.
+TEST(SplitLines, BreaksAtCrLfCrAndLfAlike) {
+    using Lines = std::vector<std::wstring>;
+    EXPECT_EQ(w32layer::SplitLines(std::wstring(L"a\r\nb\rc\nd")), (Lines{L"a", L"b", L"c", L"d"}));
+    EXPECT_EQ(w32layer::SplitLines(std::wstring(L"one")), (Lines{L"one"}));
+    EXPECT_EQ(w32layer::SplitLines(std::wstring()), (Lines{L""}));
+    // LF CR is two breaks, and a break at the end leaves an empty line.
+    EXPECT_EQ(w32layer::SplitLines(std::wstring(L"a\n\rb\n")), (Lines{L"a", L"", L"b", L""}));
+    EXPECT_EQ(w32layer::SplitLines(std::u32string(U"x\r\n\r\ny")),
+              (std::vector<std::u32string>{U"x", U"", U"y"}));
 }
 
 TEST(DrawTextDefaults, TheSystemFontDrawsBlackOnWhite) {
