@@ -1,10 +1,10 @@
 // Windows does not document which pixels an ellipse's curve takes, so the rule
 // here was measured from Wine's Ellipse (a one-pixel pen into 32-bit bitmaps,
 // every box from 1 x 1 to 40 x 40, and 60 x 60 and 100 x 100). It reproduces
-// every square box and every box with a side of 1 or 2 pixels exactly, the
-// game's 20 x 20 mark among them. For about a quarter of the other non-square
-// boxes Wine's figure differs at some pixels near the ends of the curve (and
-// for a few very thin ones Wine paints stray rows outside the box).
+// every square box and every box with a side of 1 or 2 pixels exactly. For
+// about a quarter of the other non-square boxes Wine's figure differs at some
+// pixels near the ends of the curve (and for a few very thin ones Wine paints
+// stray rows outside the box).
 //
 // The rule: with the centre at the box's middle and the radii running from
 // centre to the outer pixel centres, a pixel is inside if its column offset is
