@@ -372,7 +372,7 @@ bool KnownKey(unsigned long code) {
            (code >= 'A' && code <= 'Z') || (code >= VK_F1 && code <= VK_F12);
 }
 
-// Keys whose browser default (scrolling, going back) would get in the game's way.
+// Keys whose browser default (scrolling, going back) would take them from the program.
 bool KeepFromBrowser(unsigned long code) {
     return code == VK_ESCAPE || code == VK_RETURN || code == VK_SPACE || code == VK_BACK ||
            (code >= VK_PRIOR && code <= VK_DOWN);
