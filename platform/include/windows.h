@@ -9,9 +9,9 @@
 //                                            menus); the client area follows Windows 10's
 //                                            frame at 96 DPI for WS_CAPTION | WS_THICKFRAME
 //   ShowWindow, UpdateWindow, IsWindow, GetClientRect, InvalidateRect, ValidateRect,
-//   BeginPaint, EndPaint, EnableWindow
+//   BeginPaint, EndPaint, EnableWindow (no IsWindowEnabled)
 //   DefWindowProcW                           WM_NCCREATE, WM_CLOSE, WM_PAINT, WM_ERASEBKGND;
-//                                            anything else returns 0
+//                                            anything else (WM_SYSCOMMAND too) returns 0
 //   PeekMessageW, GetMessageW                no window or message-range filter; PM_REMOVE and
 //                                            PM_NOREMOVE
 //   TranslateMessage                         produces no WM_CHAR
@@ -27,8 +27,9 @@
 // Drawing (win32/gdi.h): see that header.
 //
 // Left out: everything else, in particular child windows and controls, menus,
-// dialogs, the clipboard, threads and synchronisation objects, files, and the
-// ANSI (A) variants.
+// dialogs, a window's text after creation (SetWindowTextW), Sleep, the
+// clipboard, threads and synchronisation objects, files, and the ANSI (A)
+// variants.
 #pragma once
 
 #include "win32/base.h"

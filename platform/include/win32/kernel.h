@@ -1,4 +1,7 @@
 // KERNEL32 calls of the Win32 subset.
+//
+// Left out: Sleep (a program waits with MsgWaitForMultipleObjects), threads,
+// synchronisation objects, files, modules other than the program itself.
 #pragma once
 
 #include "win32/base.h"

@@ -1,5 +1,10 @@
 // USER32 windows, messages, timers and message boxes of the Win32 subset.
 // Values are Windows' own.
+//
+// Left out: child windows, menus, dialogs and controls, a window's text after
+// creation (SetWindowTextW), IsWindowEnabled, system commands (DefWindowProcW
+// does nothing with WM_SYSCOMMAND), window and message-range filters, the
+// clipboard and the ANSI (A) variants.
 #pragma once
 
 #include "win32/base.h"
