@@ -1,6 +1,7 @@
 #include "core/layer_state.h"
 
 #include "backend/backend.h"
+#include "core/window_events.h"
 
 namespace w32layer::core {
 

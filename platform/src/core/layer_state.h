@@ -90,9 +90,6 @@ std::shared_ptr<Window> LookUpWindow(HWND hwnd);
 // Drops the input waiting for a window that is going away or stops taking input.
 void DropInput(Window& window);
 
-// Forgets every window (without messages), class, timer and queued message.
-void ResetState();
-
 // Signed distance from a to b on the wrapping 32-bit clock: > 0 when b is later.
 inline std::int32_t TicksUntil(DWORD from, DWORD to) {
     return static_cast<std::int32_t>(to - from);

@@ -47,6 +47,10 @@ struct WindowFacts {
 // False, leaving facts alone, when hwnd names no live window.
 bool GetWindowFacts(HWND hwnd, WindowFacts& facts);
 
+// Forgets every window (without messages), class, timer and queued message:
+// the headless test API's Reset.
+void ResetState();
+
 // A message box's modal loop: dispatches the thread's messages (input for a
 // disabled owner is dropped on the way) until finished() says so. A WM_QUIT
 // that arrives ends the loop and is posted again. waitLimit gives the longest
