@@ -739,9 +739,20 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
 
 const Backend& Sdl2Backend() {
     static const Backend backend{
-        "sdl2",        Start,       Stop,           CreateWindowFor, DestroyWindowFor,
-        ShowWindowFor, SetTitleFor, PresentFor,     PumpEvents,      NoMessage,
-        WaitForEvents, TickCount,   ShowMessageBox, DisplaySize,
+        .name = "sdl2",
+        .start = Start,
+        .stop = Stop,
+        .createWindow = CreateWindowFor,
+        .destroyWindow = DestroyWindowFor,
+        .showWindow = ShowWindowFor,
+        .setTitle = SetTitleFor,
+        .present = PresentFor,
+        .pumpEvents = PumpEvents,
+        .noMessage = NoMessage,
+        .waitForEvents = WaitForEvents,
+        .tickCount = TickCount,
+        .messageBox = ShowMessageBox,
+        .displaySize = DisplaySize,
     };
     return backend;
 }
