@@ -28,8 +28,8 @@
 #include "backend/x11_desktop_sdl2.h"
 #include "core/layer_state.h"
 #include "core/program_instance.h"
-#include "core/utf8.h"
 #include "core/window_events.h"
+#include "shared/text_encoding.h"
 
 #include <SDL.h>
 
@@ -331,9 +331,9 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     const bool modal = owned && ownerState != nullptr && !ownerState->TakesInput();
     Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (owned ? SDL_WINDOW_SKIP_TASKBAR : 0);
-    SDL_Window* window = SDL_CreateWindow(
-        core::ToUtf8(params.title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-        std::max(params.clientWidth, 1), std::max(params.clientHeight, 1), flags);
+    SDL_Window* window = SDL_CreateWindow(ToUtf8(params.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, std::max(params.clientWidth, 1),
+                                          std::max(params.clientHeight, 1), flags);
     if (window == nullptr) {
         std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
         return false;
@@ -405,7 +405,7 @@ void SetTitleFor(HWND hwnd, const std::wstring& title) {
     x11::NoteRequests();
     auto found = g_windows.find(hwnd);
     if (found != g_windows.end()) {
-        SDL_SetWindowTitle(found->second.window, core::ToUtf8(title).c_str());
+        SDL_SetWindowTitle(found->second.window, ToUtf8(title).c_str());
     }
 }
 
