@@ -26,7 +26,6 @@
 #include "backend/backend.h"
 #include "backend/x11_connection.h"
 #include "backend/x11_desktop_sdl2.h"
-#include "core/layer_state.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"
@@ -327,8 +326,9 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     auto owner = g_windows.find(params.owner);
     const bool owned = owner != g_windows.end();
     // A window whose owner takes no input is the owner's modal box.
-    auto ownerState = core::LookUpWindow(params.owner);
-    const bool modal = owned && ownerState != nullptr && !ownerState->TakesInput();
+    core::WindowFacts ownerFacts;
+    const bool modal =
+        owned && core::GetWindowFacts(params.owner, ownerFacts) && !ownerFacts.takesInput;
     Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (owned ? SDL_WINDOW_SKIP_TASKBAR : 0);
     SDL_Window* window = SDL_CreateWindow(ToUtf8(params.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
@@ -554,13 +554,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             // surface from the client pixels, which hold the same picture.
             auto found = g_windows.find(hwnd);
             const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
-            const auto window = core::LookUpWindow(hwnd);
+            core::WindowFacts facts;
+            const bool shown = core::GetWindowFacts(hwnd, facts) && !facts.minimized;
             if (found != g_windows.end() && found->second.hasShown &&
                 SDL_GetWindowSurface(found->second.window) == found->second.surface) {
                 x11::NoteRequests();
                 SDL_UpdateWindowSurface(found->second.window);
-            } else if (found != g_windows.end() && pixels != nullptr && window != nullptr &&
-                       !window->minimized && pixels->width > 0 && pixels->height > 0) {
+            } else if (found != g_windows.end() && pixels != nullptr && shown &&
+                       pixels->width > 0 && pixels->height > 0) {
                 ShowPixels(found->second, *pixels);
             }
             // An owner that comes up over its box (raised by someone else; without
