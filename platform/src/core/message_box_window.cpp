@@ -4,6 +4,7 @@
 #include "core/program_instance.h"
 #include "core/window_events.h"
 #include "core/window_frame.h"
+#include "shared/text_lines.h"
 
 #include <algorithm>
 #include <string>
@@ -47,23 +48,6 @@ Box* BoxOf(HWND hwnd) {
 HFONT MessageFont(int height, int weight) {
     return CreateFontW(-height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r') {
-            if (i + 1 < text.size() && text[i + 1] == L'\n') {
-                ++i;
-            }
-            lines.emplace_back();
-        } else if (text[i] == L'\n') {
-            lines.emplace_back();
-        } else {
-            lines.back() += text[i];
-        }
-    }
-    return lines;
 }
 
 void FillBox(HDC hdc, int left, int top, int right, int bottom, COLORREF colour) {
