@@ -93,8 +93,6 @@ const Scene kScenes[] = {
          SelectObject(dc, t.red);
          PatBlt(dc, 60, 30, 30, 20, PATCOPY);
          PatBlt(dc, 70, 35, -10, 30, WHITENESS);
-         SelectObject(dc, t.bluePen);
-         Rectangle(dc, 120, 20, 180, 60);
      }},
     {"ellipses with brush and pen",
      [](HDC dc, const Things& t) {

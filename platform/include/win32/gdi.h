@@ -2,10 +2,10 @@
 // bitmaps, brushes, pens, fonts, FillRect, Ellipse, lines, BitBlt, DrawTextW
 // and LoadBitmapW. Values are Windows' own.
 //
-// Left out: regions, paths, mapping modes (MM_TEXT only), raster operations
-// other than SRCCOPY/BLACKNESS/WHITENESS/PATCOPY, pens wider than one pixel,
-// styled pens, hatched and pattern brushes, the font width argument, and
-// DrawTextW word breaking, tabs and ellipsis.
+// Left out: Rectangle, regions, paths, mapping modes (MM_TEXT only), raster
+// operations other than SRCCOPY/BLACKNESS/WHITENESS/PATCOPY, pens wider than
+// one pixel, styled pens, hatched and pattern brushes, the font width
+// argument, and DrawTextW word breaking, tabs and ellipsis.
 #pragma once
 
 #include "win32/base.h"
@@ -178,7 +178,6 @@ COLORREF WINAPI GetTextColor(HDC hdc);
 // Drawing.
 int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
-BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC hdc, int x, int y);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,

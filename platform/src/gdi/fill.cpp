@@ -109,35 +109,6 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     });
 }
 
-// Outline in [left, right - 1] x [top, bottom - 1], inside filled with the brush.
-BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
-        Dc* dc = FindDc(hdc);
-        if (dc == nullptr) {
-            return FALSE;
-        }
-        Normalise(left, top, right, bottom);
-        if (!ExtentOf(*dc) || left == right || top == bottom) {
-            return TRUE;
-        }
-        const bool mono = MonoOf(*dc);
-        const bool outline = dc->pen != nullptr && !dc->pen->hollow;
-        if (dc->brush != nullptr && !dc->brush->hollow) {
-            const int inset = outline ? 1 : 0;
-            Draw(*dc, FillOp{Box{left + inset, top + inset, right - inset, bottom - inset},
-                             PixelFor(mono, dc->brush->color)});
-        }
-        if (outline) {
-            const std::uint32_t pen = PixelFor(mono, dc->pen->color);
-            Draw(*dc, FillOp{Box{left, top, right, top + 1}, pen});
-            Draw(*dc, FillOp{Box{left, bottom - 1, right, bottom}, pen});
-            Draw(*dc, FillOp{Box{left, top, left + 1, bottom}, pen});
-            Draw(*dc, FillOp{Box{right - 1, top, right, bottom}, pen});
-        }
-        return TRUE;
-    });
-}
-
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
     return Guarded<COLORREF>(CLR_INVALID, [&]() -> COLORREF {
         Dc* dc = FindDc(hdc);
