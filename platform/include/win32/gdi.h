@@ -2,10 +2,10 @@
 // bitmaps, brushes, pens, fonts, FillRect, Ellipse, lines, BitBlt, DrawTextW
 // and LoadBitmapW. Values are Windows' own.
 //
-// Left out: Rectangle, regions, paths, mapping modes (MM_TEXT only), raster
-// operations other than SRCCOPY/BLACKNESS/WHITENESS/PATCOPY, pens wider than
-// one pixel, styled pens, hatched and pattern brushes, the font width
-// argument, and DrawTextW word breaking, tabs and ellipsis.
+// Left out: Rectangle, GetObjectType, regions, paths, mapping modes (MM_TEXT
+// only), raster operations other than SRCCOPY/BLACKNESS/WHITENESS/PATCOPY,
+// pens wider than one pixel, styled pens, hatched and pattern brushes, the
+// font width argument, and DrawTextW word breaking, tabs and ellipsis.
 #pragma once
 
 #include "win32/base.h"
@@ -124,13 +124,11 @@
 // Resource types.
 #define RT_BITMAP MAKEINTRESOURCEW(2)
 
-// GetObjectType results.
+// GetCurrentObject kinds.
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
-#define OBJ_DC 3
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
-#define OBJ_MEMDC 10
 
 struct BITMAP {
     LONG bmType;
@@ -158,7 +156,6 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int index);
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type);
-DWORD WINAPI GetObjectType(HGDIOBJ object);
 int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID out);
 HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);

@@ -332,26 +332,6 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     }
 }
 
-DWORD WINAPI GetObjectType(HGDIOBJ handle) {
-    Object* object = Find(handle);
-    if (object == nullptr) {
-        return 0;
-    }
-    switch (object->kind) {
-        case Kind::Dc:
-            return static_cast<Dc*>(object)->window ? OBJ_DC : OBJ_MEMDC;
-        case Kind::Bitmap:
-            return OBJ_BITMAP;
-        case Kind::Brush:
-            return OBJ_BRUSH;
-        case Kind::Pen:
-            return OBJ_PEN;
-        case Kind::Font:
-            return OBJ_FONT;
-    }
-    return 0;
-}
-
 int WINAPI GetObjectW(HGDIOBJ handle, int size, LPVOID out) {
     auto* bitmap = FindAs<Bitmap>(handle, Kind::Bitmap);
     if (bitmap == nullptr) {
