@@ -53,7 +53,7 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         // A frame's present: the window shows the recorded picture, painted
         // only where it differs from the one shown now.
         if (dest->window && bitmap != nullptr && bitmap->pending != nullptr && !from.mono) {
-            PresentList(*dest->windowPixels(dest->hwnd), *bitmap, static_cast<int>(sx),
+            PresentList(*w32layer::WindowClientPixels(dest->hwnd), *bitmap, static_cast<int>(sx),
                         static_cast<int>(sy), static_cast<int>(dx), static_cast<int>(dy),
                         static_cast<int>(w), static_cast<int>(h));
             return TRUE;

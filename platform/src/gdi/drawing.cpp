@@ -409,7 +409,7 @@ Box BoundsOf(const Op& op) {
 Extent ExtentOf(const Dc& dc) {
     Extent extent;
     if (dc.window) {
-        PixelBuffer* buffer = dc.windowPixels != nullptr ? dc.windowPixels(dc.hwnd) : nullptr;
+        PixelBuffer* buffer = WindowClientPixels(dc.hwnd);
         if (buffer != nullptr) {
             // Drawn on, even when nothing of it shows: giving the DC back presents
             // the window as it is, an empty one included.

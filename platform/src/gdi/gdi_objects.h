@@ -85,14 +85,11 @@ struct Font : Object {
 // The font's face, opened now if it was left for later; nullptr when there is none.
 fonts::FontFace* FaceOf(Font& font);
 
-using WindowPixelsLookup = PixelBuffer* (*)(HWND);
-
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     bool window = false;
-    HWND hwnd = nullptr;
-    WindowPixelsLookup windowPixels = nullptr;  // set for window DCs
-    Bitmap* bitmap = nullptr;                   // memory DCs only
+    HWND hwnd = nullptr;       // window DCs: the window whose client pixels they draw on
+    Bitmap* bitmap = nullptr;  // memory DCs only
     Brush* brush = nullptr;
     Pen* pen = nullptr;
     Font* font = nullptr;

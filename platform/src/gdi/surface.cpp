@@ -26,7 +26,7 @@ Surface WindowSurface(PixelBuffer& buffer) {
 Surface SurfaceOf(const Dc& dc, Access access) {
     Surface surface;
     if (dc.window) {
-        PixelBuffer* buffer = dc.windowPixels != nullptr ? dc.windowPixels(dc.hwnd) : nullptr;
+        PixelBuffer* buffer = WindowClientPixels(dc.hwnd);
         if (buffer == nullptr) {
             return surface;
         }

@@ -18,7 +18,6 @@ HDC WINAPI GetDC(HWND hwnd) {
         auto dc = std::make_unique<Dc>();
         dc->window = true;
         dc->hwnd = hwnd;
-        dc->windowPixels = hwnd != nullptr ? &w32layer::WindowClientPixels : nullptr;
         SetDefaults(*dc);
         return HandleAs<HDC>(Adopt(std::move(dc)));
     });
