@@ -4,6 +4,7 @@
 #include "gdi/drawing.h"
 
 #include "fonts/font_face.h"
+#include "shared/text_lines.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -32,24 +33,6 @@ std::u32string StripPrefixes(const std::u32string& text) {
     return out;
 }
 
-std::vector<std::u32string> SplitLines(const std::u32string& text, bool single) {
-    std::vector<std::u32string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        if (c == U'\r' || c == U'\n') {
-            if (!single) {
-                if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') {
-                    ++i;
-                }
-                lines.emplace_back();
-            }
-            continue;
-        }
-        lines.back().push_back(c);
-    }
-    return lines;
-}
-
 std::size_t LengthOf(LPCWSTR text, int length) {
     return length < 0 ? std::wcslen(text) : static_cast<std::size_t>(length);
 }
@@ -76,7 +59,11 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format
             codes = StripPrefixes(codes);
         }
         const bool single = (format & DT_SINGLELINE) != 0;
-        const std::vector<std::u32string> lines = SplitLines(codes, single);
+        if (single) {
+            // Line ends neither break the line nor show.
+            std::erase_if(codes, [](char32_t c) { return c == U'\r' || c == U'\n'; });
+        }
+        const std::vector<std::u32string> lines = w32layer::SplitLines(codes);
         const int lineHeight = face.CellHeight();
         const int total = lineHeight * static_cast<int>(lines.size());
 
