@@ -4,6 +4,7 @@
 #include "font_fixture.h"
 
 #include "fonts/font_face.h"
+#include "shared/text_encoding.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

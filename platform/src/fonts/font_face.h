@@ -3,8 +3,6 @@
 // with every glyph rendered once and kept.
 #pragma once
 
-#include "shared/text_encoding.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,8 +59,5 @@ class FontFace {
 
 // Win32 weight (100..900) to fontconfig's scale.
 int FontconfigWeight(int win32Weight);
-
-// Until every caller names it where it lives.
-using w32layer::CodePoints;
 
 }  // namespace w32layer::fonts

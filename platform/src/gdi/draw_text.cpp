@@ -4,6 +4,7 @@
 #include "gdi/drawing.h"
 
 #include "fonts/font_face.h"
+#include "shared/text_encoding.h"
 #include "shared/text_lines.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format
             return 0;
         }
         FontFace& face = *opened;
-        std::u32string codes = w32layer::fonts::CodePoints(text, count);
+        std::u32string codes = w32layer::CodePoints(text, count);
         if ((format & DT_NOPREFIX) == 0) {
             codes = StripPrefixes(codes);
         }
@@ -139,7 +140,7 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size)
             return FALSE;
         }
         FontFace& face = *opened;
-        const auto codes = w32layer::fonts::CodePoints(text, static_cast<std::size_t>(length));
+        const auto codes = w32layer::CodePoints(text, static_cast<std::size_t>(length));
         size->cx = face.TextWidth(codes);
         size->cy = face.CellHeight();
         return TRUE;
