@@ -333,7 +333,7 @@ void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Box& box,
 }  // namespace
 
 const EllipseShape& EllipseShapeOf(int width, int height) {
-    // The game draws many marks of one size in a frame: keep the last figure.
+    // Ellipses of one size often come many to a frame: keep the last figure.
     static EllipseShape cached(0, 0);
     if (cached.Width() != width || cached.Height() != height) {
         cached = EllipseShape(width, height);
