@@ -219,9 +219,20 @@ namespace w32layer::backend {
 const Backend& HeadlessBackend() {
     using namespace w32layer::headless;
     static const Backend backend{
-        "headless",    Start,       Stop,           CreateWindowFor, DestroyWindowFor,
-        ShowWindowFor, SetTitleFor, PresentFor,     PumpEvents,      NoMessage,
-        WaitForEvents, TickCount,   ShowMessageBox, DisplaySize,
+        .name = "headless",
+        .start = Start,
+        .stop = Stop,
+        .createWindow = CreateWindowFor,
+        .destroyWindow = DestroyWindowFor,
+        .showWindow = ShowWindowFor,
+        .setTitle = SetTitleFor,
+        .present = PresentFor,
+        .pumpEvents = PumpEvents,
+        .noMessage = NoMessage,
+        .waitForEvents = WaitForEvents,
+        .tickCount = TickCount,
+        .messageBox = ShowMessageBox,
+        .displaySize = DisplaySize,
     };
     return backend;
 }
