@@ -58,7 +58,6 @@ struct Backend {
     bool (*createWindow)(HWND hwnd, const WindowParams& params);
     void (*destroyWindow)(HWND hwnd);
     void (*showWindow)(HWND hwnd, bool visible, bool minimized);
-    void (*setTitle)(HWND hwnd, const std::wstring& title);
     // The client pixels are drawn; show them (cheaply if they did not change:
     // pixels.changed and pixels.damage say what did).
     void (*present)(HWND hwnd, const PixelBuffer& pixels, bool minimized);

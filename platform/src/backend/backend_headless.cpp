@@ -74,7 +74,6 @@ bool CreateWindowFor(HWND, const backend::WindowParams&) {
 }
 void DestroyWindowFor(HWND) {}
 void ShowWindowFor(HWND, bool, bool) {}
-void SetTitleFor(HWND, const std::wstring&) {}
 
 void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     HeadlessState& state = Headless();
@@ -225,7 +224,6 @@ const Backend& HeadlessBackend() {
         .createWindow = CreateWindowFor,
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
-        .setTitle = SetTitleFor,
         .present = PresentFor,
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,

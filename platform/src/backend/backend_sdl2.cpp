@@ -401,14 +401,6 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
     }
 }
 
-void SetTitleFor(HWND hwnd, const std::wstring& title) {
-    x11::NoteRequests();
-    auto found = g_windows.find(hwnd);
-    if (found != g_windows.end()) {
-        SDL_SetWindowTitle(found->second.window, ToUtf8(title).c_str());
-    }
-}
-
 void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     auto found = g_windows.find(hwnd);
     if (found == g_windows.end() || minimized || pixels.width <= 0 || pixels.height <= 0) {
@@ -746,7 +738,6 @@ const Backend& Sdl2Backend() {
         .createWindow = CreateWindowFor,
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
-        .setTitle = SetTitleFor,
         .present = PresentFor,
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,

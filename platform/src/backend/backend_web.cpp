@@ -158,11 +158,6 @@ EM_JS(void, w32_web_show, (int id, int visible), {
     if (visible && !was) made.canvas.focus({preventScroll: true});
 });
 
-EM_JS(void, w32_web_set_title, (int id, const char* title), {
-    const made = Module.w32web.windows[id];
-    if (made) made.bar.textContent = UTF8ToString(title);
-});
-
 // The window that should have the keyboard: the newest box the window owns, if any.
 EM_JS(void, w32_web_focus_top_box, (int id), {
     const web = Module.w32web;
@@ -472,13 +467,6 @@ void ShowWindowFor(HWND hwnd, bool visible, bool /*minimized*/) {
     }
 }
 
-void SetTitleFor(HWND hwnd, const std::wstring& title) {
-    auto found = g_windows.find(hwnd);
-    if (found != g_windows.end()) {
-        w32_web_set_title(found->second.id, ToUtf8(title).c_str());
-    }
-}
-
 void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
     auto found = g_windows.find(hwnd);
     if (found == g_windows.end() || pixels.width <= 0 || pixels.height <= 0) {
@@ -558,7 +546,6 @@ const Backend& WebBackend() {
         .createWindow = CreateWindowFor,
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
-        .setTitle = SetTitleFor,
         .present = PresentFor,
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,
