@@ -8,8 +8,8 @@
 #include "backend/backend.h"
 #include "backend/headless_state.h"
 #include "core/api_boundary.h"
-#include "core/layer_state.h"
 #include "core/window_events.h"
+#include "shared/wrapping_clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +21,6 @@ namespace {
 
 constexpr DWORD kAbortGrace = 10 * 1000;
 constexpr std::uint64_t kSpinLimit = 20'000'000;
-
-using core::TicksUntil;
 
 // The index of the earliest action (by time on the wrapping clock, then order), or -1.
 int EarliestAction() {

@@ -2,9 +2,9 @@
 #include "backend/backend.h"
 #include "backend/headless_state.h"
 #include "core/api_boundary.h"
-#include "core/layer_state.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
+#include "shared/wrapping_clock.h"
 
 namespace w32layer::headless {
 namespace {
@@ -47,7 +47,7 @@ void Advance(DWORD ms) {
         // Step to the next action on the way, run what is due, and go on.
         DWORD step = target - state.clock;
         for (const ScriptedAction& action : state.actions) {
-            std::int32_t until = core::TicksUntil(state.clock, action.time);
+            std::int32_t until = TicksUntil(state.clock, action.time);
             if (until >= 0 && static_cast<DWORD>(until) < step) {
                 step = static_cast<DWORD>(until);
             }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "shared/window_pixels.h"
+#include "shared/wrapping_clock.h"
 
 #include <cstdint>
 #include <deque>
@@ -89,10 +90,5 @@ std::shared_ptr<Window> LookUpWindow(HWND hwnd);
 
 // Drops the input waiting for a window that is going away or stops taking input.
 void DropInput(Window& window);
-
-// Signed distance from a to b on the wrapping 32-bit clock: > 0 when b is later.
-inline std::int32_t TicksUntil(DWORD from, DWORD to) {
-    return static_cast<std::int32_t>(to - from);
-}
 
 }  // namespace w32layer::core

@@ -191,7 +191,8 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
             DWORD wait = milliseconds == INFINITE ? INFINITE : milliseconds - elapsed;
             DWORD due = 0;
             if ((wakeMask & QS_TIMER) != 0 && NextTimerDue(due)) {
-                auto untilDue = static_cast<DWORD>(std::max<std::int32_t>(TicksUntil(now, due), 0));
+                auto untilDue =
+                    static_cast<DWORD>(std::max<std::int32_t>(w32layer::TicksUntil(now, due), 0));
                 wait = std::min(wait, untilDue);
             }
             backend->waitForEvents(wait);
