@@ -2,8 +2,11 @@
 //
 // A backend is a table of the functions below. It shows top-level windows,
 // presents their client pixels, turns the window system's events into Win32
-// input for the core (through core/window_events.h), sleeps until an event
-// comes, tells the time and shows message boxes.
+// input for the core, sleeps until an event comes, tells the time and shows
+// message boxes. The core reaches a backend only through this table and
+// Current(); a backend reaches the core only through core/window_events.h
+// (input, resizes, GetWindowFacts, the layer's own box window) and reads none
+// of its records.
 //
 //   sdl2      (backend_sdl2.cpp)      a real window per top-level window, through
 //                                     SDL2's video subsystem and its window surface;
