@@ -23,6 +23,7 @@ else()
     # Debian and Ubuntu put both /usr/games and /usr/local/games on the PATH.
     set(NEKOFLIP_INSTALL_BINDIR games CACHE STRING
         "Where the program goes, below the prefix (for a prefix whose games/ is not on the PATH: bin)")
+    nekoflip_drop_unneeded_sections(nekoflip)
     install(TARGETS nekoflip RUNTIME DESTINATION ${NEKOFLIP_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -34,46 +35,28 @@ else()
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
             FILES_MATCHING PATTERN "${NEKOFLIP_APP_ID}.png" PATTERN "${NEKOFLIP_APP_ID}.svg")
 
-    # The licence in Debian's machine-readable form: the MIT text below its
-    # copyright line, indented, with "." for empty lines.
-    file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
-    list(GET licence_lines 2 copyright_line)
-    string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holder "${copyright_line}")
-    list(SUBLIST licence_lines 4 -1 licence_body)
-    set(copyright_text
-        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-        "Upstream-Name: Nekoflip\n\n"
-        "Files: *\nCopyright: ${copyright_holder}\nLicense: Expat\n\n"
-        "License: Expat\n")
-    foreach(line IN LISTS licence_body)
-        if(line STREQUAL "")
-            list(APPEND copyright_text " .\n")
-        else()
-            list(APPEND copyright_text " ${line}\n")
-        endif()
-    endforeach()
-    string(JOIN "" copyright_text ${copyright_text})
-    file(CONFIGURE OUTPUT ${dist_dir}/copyright CONTENT "${copyright_text}" @ONLY)
-
     # Man page and changelog, compressed as Debian wants them: the most, with
-    # no name or time stamp inside.
+    # no name or time stamp inside. The changelog and the copyright are the
+    # source package's own, so that both packages hold the same.
     configure_file(${PROJECT_SOURCE_DIR}/res/nekoflip.6.in ${dist_dir}/nekoflip.6 @ONLY)
     find_program(GZIP_PROGRAM gzip REQUIRED)
     add_custom_command(OUTPUT ${dist_dir}/nekoflip.6.gz
         COMMAND ${GZIP_PROGRAM} -9nc ${dist_dir}/nekoflip.6 > ${dist_dir}/nekoflip.6.gz
         DEPENDS ${dist_dir}/nekoflip.6 VERBATIM)
     add_custom_command(OUTPUT ${dist_dir}/changelog.gz
-        COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/res/changelog > ${dist_dir}/changelog.gz
-        DEPENDS ${PROJECT_SOURCE_DIR}/res/changelog VERBATIM)
+        COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/debian/changelog > ${dist_dir}/changelog.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog VERBATIM)
     add_custom_target(nekoflip_docs ALL DEPENDS ${dist_dir}/nekoflip.6.gz ${dist_dir}/changelog.gz)
     install(FILES ${dist_dir}/nekoflip.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-    install(FILES ${dist_dir}/copyright ${dist_dir}/changelog.gz
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${dist_dir}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nekoflip)
 endif()
 
 set(CPACK_PACKAGE_NAME nekoflip)
 set(CPACK_PACKAGE_VENDOR "The Nekoflip developers")
-set(CPACK_PACKAGE_CONTACT "Nekoflip developers <nekoflip@users.noreply.example>")
+# The address is the source package's Maintainer, the one place it is set.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control maintainer_line REGEX "^Maintainer: ")
+string(REGEX REPLACE "^Maintainer: *" "" CPACK_PACKAGE_CONTACT "${maintainer_line}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

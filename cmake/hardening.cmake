@@ -1,0 +1,37 @@
+# Hardening of the optimised builds on ELF hosts (GCC and Clang): a stack
+# protector, fortified C library calls, read-only relocations bound at start,
+# and no compiler notes in the shipped program. dpkg-buildflags asks for the
+# same when Debian builds the package; a flag it already gave is not repeated.
+# MinGW's linker marks the .exe DYNAMIC_BASE, NX_COMPAT and HIGH_ENTROPY_VA;
+# that is said once more here so that it cannot be lost.
+
+set(release_configs Release,RelWithDebInfo,MinSizeRel)
+
+if(MINGW)
+    add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+elseif(NOT WIN32 AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(given_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}")
+    if(NOT given_flags MATCHES "-fstack-protector")
+        add_compile_options($<$<CONFIG:${release_configs}>:-fstack-protector-strong>)
+    endif()
+    # A second, differing definition would be a warning; the builder's wins.
+    if(NOT given_flags MATCHES "_FORTIFY_SOURCE")
+        add_compile_definitions($<$<CONFIG:${release_configs}>:_FORTIFY_SOURCE=2>)
+    endif()
+    add_link_options($<$<CONFIG:${release_configs}>:LINKER:-z,relro,-z,now>)
+
+    # .comment holds each compiler's version string, .note nothing the loader
+    # reads; the build id (.note.gnu.build-id) stays for debuggers.
+    function(nekoflip_drop_unneeded_sections target)
+        if(CMAKE_OBJCOPY)
+            add_custom_command(TARGET ${target} POST_BUILD
+                COMMAND "$<$<CONFIG:${release_configs}>:${CMAKE_OBJCOPY};--remove-section=.comment;--remove-section=.note;$<TARGET_FILE:${target}>>"
+                COMMAND_EXPAND_LISTS VERBATIM)
+        endif()
+    endfunction()
+endif()
+
+if(NOT COMMAND nekoflip_drop_unneeded_sections)
+    function(nekoflip_drop_unneeded_sections target)
+    endfunction()
+endif()
