@@ -21,12 +21,16 @@ elseif(NOT WIN32 AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang
     add_link_options($<$<CONFIG:${release_configs}>:LINKER:-z,relro,-z,now>)
 
     # .comment holds each compiler's version string, .note nothing the loader
-    # reads; the build id (.note.gnu.build-id) stays for debuggers.
-    function(nekoflip_drop_unneeded_sections target)
+    # reads; the build id (.note.gnu.build-id) stays for debuggers. Taken out
+    # of the installed program (the Debian build's dh_strip does the same).
+    function(nekoflip_drop_unneeded_sections installed_program)
         if(CMAKE_OBJCOPY)
-            add_custom_command(TARGET ${target} POST_BUILD
-                COMMAND "$<$<CONFIG:${release_configs}>:${CMAKE_OBJCOPY};--remove-section=.comment;--remove-section=.note;$<TARGET_FILE:${target}>>"
-                COMMAND_EXPAND_LISTS VERBATIM)
+            install(CODE "
+                if(CMAKE_INSTALL_CONFIG_NAME MATCHES \"^(Release|RelWithDebInfo|MinSizeRel)$\")
+                    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                        --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed_program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+                endif()")
         endif()
     endfunction()
 endif()

@@ -23,8 +23,8 @@ else()
     # Debian and Ubuntu put both /usr/games and /usr/local/games on the PATH.
     set(NEKOFLIP_INSTALL_BINDIR games CACHE STRING
         "Where the program goes, below the prefix (for a prefix whose games/ is not on the PATH: bin)")
-    nekoflip_drop_unneeded_sections(nekoflip)
     install(TARGETS nekoflip RUNTIME DESTINATION ${NEKOFLIP_INSTALL_BINDIR})
+    nekoflip_drop_unneeded_sections(${NEKOFLIP_INSTALL_BINDIR}/nekoflip)
     install(FILES ${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     configure_file(${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.metainfo.xml.in
