@@ -22,7 +22,7 @@ test_packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
-    valgrind file dpkg-dev desktop-file-utils unzip
+    valgrind file dpkg-dev desktop-file-utils unzip python3-xlib
     zlib1g-dev lintian appstream gzip librsvg2-bin
     openbox xfwm4 metacity dbus-daemon x11-xserver-utils
 )
