@@ -138,6 +138,13 @@ def main():
     if foreign or not dlls:
         faults.append(f"imports DLLs beyond the system's: {foreign or 'none found at all'}")
 
+    # Address-space randomisation (with 64-bit addresses) and no executable data.
+    characteristics = re.search(r"^DllCharacteristics\s+([0-9a-fA-F]+)$", dump, re.MULTILINE)
+    flags = int(characteristics.group(1), 16) if characteristics else 0
+    for name, bit in (("HIGH_ENTROPY_VA", 0x20), ("DYNAMIC_BASE", 0x40), ("NX_COMPAT", 0x100)):
+        if not flags & bit:
+            faults.append(f"not marked {name} (DllCharacteristics {flags:#x})")
+
     check_version(exe, version, faults)
     check_manifest(exe, faults)
 
