@@ -7,7 +7,6 @@
 # icons are compiled in), LICENSE.txt and README.txt, packed as a .zip.
 
 include(GNUInstallDirs)
-set(NEKOFLIP_APP_ID io.github.nekoflip.Nekoflip)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(dist_dir ${PROJECT_BINARY_DIR}/dist)
@@ -25,15 +24,24 @@ else()
         "Where the program goes, below the prefix (for a prefix whose games/ is not on the PATH: bin)")
     install(TARGETS nekoflip RUNTIME DESTINATION ${NEKOFLIP_INSTALL_BINDIR})
     nekoflip_drop_unneeded_sections(${NEKOFLIP_INSTALL_BINDIR}/nekoflip)
-    install(FILES ${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.desktop
+    # The files in res/ are named for the game; installed, they carry the id.
+    configure_file(${PROJECT_SOURCE_DIR}/res/nekoflip.desktop.in
+                   ${dist_dir}/${NEKOFLIP_APP_ID}.desktop @ONLY)
+    install(FILES ${dist_dir}/${NEKOFLIP_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    configure_file(${PROJECT_SOURCE_DIR}/res/${NEKOFLIP_APP_ID}.metainfo.xml.in
+    configure_file(${PROJECT_SOURCE_DIR}/res/nekoflip.metainfo.xml.in
                    ${dist_dir}/${NEKOFLIP_APP_ID}.metainfo.xml @ONLY)
     install(FILES ${dist_dir}/${NEKOFLIP_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/hicolor
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
-            FILES_MATCHING PATTERN "${NEKOFLIP_APP_ID}.png" PATTERN "${NEKOFLIP_APP_ID}.svg")
+    file(GLOB menu_icons CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/res/hicolor
+         ${PROJECT_SOURCE_DIR}/res/hicolor/*/apps/nekoflip.*)
+    foreach(icon IN LISTS menu_icons)
+        get_filename_component(icon_dir ${icon} DIRECTORY)
+        get_filename_component(icon_ext ${icon} LAST_EXT)
+        install(FILES ${PROJECT_SOURCE_DIR}/res/hicolor/${icon}
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_dir}
+                RENAME ${NEKOFLIP_APP_ID}${icon_ext})
+    endforeach()
 
     # Man page and changelog, compressed as Debian wants them: the most, with
     # no name or time stamp inside. The changelog and the copyright are the

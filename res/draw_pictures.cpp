@@ -21,8 +21,8 @@ constexpr Rgba kBoardGreen{0, 128, 0, 255};
 constexpr Rgba kEdgeGreen{13, 134, 13, 255};
 constexpr int kDiscSize = 50;
 constexpr int kSamples = 8;
-// The name the desktop entry, the metainfo and the menu icon share.
-constexpr const char* kAppId = "io.github.nekoflip.Nekoflip";
+// The menu icon's file name here; it is installed under the AppStream id.
+constexpr const char* kIconName = "nekoflip";
 
 struct CatColours {
     Rgba face;
@@ -395,13 +395,13 @@ int main(int argc, char** argv) {
     }
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string name = "hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
-                                 "/apps/" + kAppId + ".png";
+                                 "/apps/" + kIconName + ".png";
         if (!Write(directory, name, EncodePng(DrawMenuIcon(size, human), 32))) {
             return 1;
         }
     }
     const std::string svg = MenuIconSvg(human);
-    return Write(directory, std::string("hicolor/scalable/apps/") + kAppId + ".svg",
+    return Write(directory, std::string("hicolor/scalable/apps/") + kIconName + ".svg",
                  Bytes(svg.begin(), svg.end()))
                ? 0
                : 1;

@@ -2,15 +2,15 @@
 # Checks that `cmake --install --strip` lays the game out where desktops find
 # it, and that the .deb CPack makes from the same build holds the same files,
 # passes lintian and has its licence, man page, changelog and metainfo.
-#   check_packages.sh <source dir> <linux build dir> <work dir> <version> [draw_pictures]
+#   check_packages.sh <source dir> <linux build dir> <work dir> <version> <AppStream id> [draw_pictures]
 set -euo pipefail
 
 source_dir=$1
 linux_build=$2
 work=$3
 version=$4
-draw_pictures=${5:-}
-app_id=io.github.nekoflip.Nekoflip
+app_id=$5
+draw_pictures=${6:-}
 icon_sizes=(16 24 32 48 64 128 256)
 max_big_icon=$((64 * 1024))
 
@@ -29,7 +29,7 @@ if [[ -n "$draw_pictures" ]]; then
     "$draw_pictures" "$work/drawn"
     cmp "$work/drawn/ico1.bmp" "$source_dir/res/ico1.bmp" || fail "res/ico1.bmp is not what draw_pictures draws"
     cmp "$work/drawn/ico2.bmp" "$source_dir/res/ico2.bmp" || fail "res/ico2.bmp is not what draw_pictures draws"
-    svg=hicolor/scalable/apps/$app_id.svg
+    svg=hicolor/scalable/apps/nekoflip.svg
     cmp "$work/drawn/$svg" "$source_dir/res/$svg" || fail "res/$svg is not what draw_pictures draws"
     (cd "$work/drawn" && find . -name '*.png' -o -name '*.ico' -o -name '*.svg') | sort >"$work/drawn.list"
     (cd "$source_dir/res" && find hicolor -name '*.png' -o -name '*.svg' | sed 's|^|./|'

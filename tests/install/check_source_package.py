@@ -3,7 +3,7 @@
 and that debian/ agrees with the CMake rules and with what the scripts install.
 Reads the sources and what configuring the build wrote; builds nothing.
 
-  check_source_package.py SOURCE_DIR BUILD_DIR VERSION
+  check_source_package.py SOURCE_DIR BUILD_DIR VERSION APP_ID
 """
 
 import datetime
@@ -12,8 +12,6 @@ import os
 import re
 import subprocess
 import sys
-
-APP_ID = "io.github.nekoflip.Nekoflip"
 
 
 def read(*parts):
@@ -102,9 +100,9 @@ def version_resource(source, version):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    source, build, version = sys.argv[1:]
+    source, build, version, app_id = sys.argv[1:]
     faults = []
 
     def expect(what, got, want):
@@ -117,7 +115,7 @@ def main():
     expect("CPack's package version", cpack.get("CPACK_PACKAGE_VERSION"), version)
     for key, shown in version_resource(source, version).items():
         expect(f"the .exe's VERSIONINFO {key}", shown, f"{version}.0" if key.isupper() else version)
-    metainfo = read(build, "dist", f"{APP_ID}.metainfo.xml")
+    metainfo = read(build, "dist", f"{app_id}.metainfo.xml")
     release = re.search(r'<release version="([^"]*)" date="([^"]*)"', metainfo)
     released = email.utils.parsedate_to_datetime(changelog_field(source, "Date"))
     released = released.astimezone(datetime.timezone.utc).date().isoformat()
