@@ -55,6 +55,17 @@ check_layout() {
     [[ -x "$program" ]] || fail "$what: no executable games/nekoflip"
     file -b "$program" | grep -q '^ELF 64-bit.*, stripped$' ||
         fail "$what: games/nekoflip is no stripped ELF program: $(file -b "$program")"
+    # Hardened, as every optimised build is: relocations read-only and bound
+    # at start, a stack protector, fortified library calls, no compiler notes.
+    readelf -lW "$program" | grep -q ' GNU_RELRO ' || fail "$what: games/nekoflip has no RELRO segment"
+    readelf -dW "$program" | grep -q '(FLAGS).*BIND_NOW' || fail "$what: games/nekoflip is not bound at start"
+    local symbols
+    symbols=$(readelf --dyn-syms -W "$program")
+    grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$what: games/nekoflip has no stack protector"
+    grep -qE ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "$what: games/nekoflip calls no fortified function"
+    if readelf -SW "$program" | grep -qE '\] \.(comment|note) '; then
+        fail "$what: games/nekoflip keeps a .comment or .note section"
+    fi
 
     local entry="$root/share/applications/$app_id.desktop"
     [[ -f "$entry" ]] || fail "$what: no share/applications/$app_id.desktop"
