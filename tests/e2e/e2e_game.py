@@ -11,6 +11,12 @@ checked as a player meets it: owned by the game window, a modal dialog, above
 the game window after a click on it and after the game window is raised, and,
 moved aside, over a game window that shows the position the box announces.
 
+--wayland sway runs the Linux build as a native Wayland client of a headless
+sway (no X server at all): every box must float over the game window's
+middle while the game window keeps its picture, and the game's standard
+error must stay free of xkbcommon's complaints. --name-driver also sets
+SDL_VIDEODRIVER=wayland; without it the game must find Wayland itself.
+
 --desktop-scale GDK_SCALE=N or Xft.dpi=D sets up a desktop scaled by a whole
 factor (the variable for the game, or the X resource database): the window
 must show every client pixel as a block of that many screen pixels and take
@@ -31,6 +37,7 @@ import images  # noqa: E402
 from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, Game,  # noqa: E402
                          ensure_wine_prefix)
 from x_session import WINDOW_MANAGERS, E2eFailure, Processes, XSession, wait_for  # noqa: E402
+import wayland_session  # noqa: E402
 
 BEFORE_FIRST_FRAME = "/".join(["?" * 8] * 8)
 
@@ -52,6 +59,7 @@ class Run:
         self.shots = os.path.join(args.work_dir, "shots")
         self.pass_box_sizes = []
         self.result_box_sizes = []
+        self.stderr_path = None  # the game's standard error, on Wayland
 
     def exe(self, target):
         return self.args.linux_exe if target == "linux" else self.args.windows_exe
@@ -69,6 +77,8 @@ class Run:
             name, _, value = setting.partition("=")
             scale = int(value) if name == "GDK_SCALE" else int(value) // 96
             size = {"width": 2000, "height": 1200}  # room for the stretched window
+        if self.args.wayland:
+            return self.start_wayland_game(target)
         session = XSession(self.processes, window_manager=self.args.window_manager, **size)
         if setting and name == "Xft.dpi":
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {value}\n", text=True,
@@ -87,6 +97,49 @@ class Run:
             raise E2eFailure(f"{target}: client area {game.size} on the screen, want {want} "
                              f"for an outer 800 x 480 window at scale {scale}")
         return game
+
+    def start_wayland_game(self, target):
+        session = wayland_session.SwaySession(self.processes, self.args.work_dir,
+                                              self.args.wayland_pointer, self.exe(target))
+        game = Game(session, target, self.exe(target), self.reader, self.args.probe,
+                    shots_dir=self.shots)
+        if self.args.name_driver:
+            game.env["SDL_VIDEODRIVER"] = "wayland"
+        self.stderr_path = os.path.join(self.args.work_dir, f"wayland-stderr-{os.getpid()}.txt")
+        game.stderr_file = open(self.stderr_path, "w")
+        game.start()
+        # sway gives the new window its tile and title bar a moment after it maps.
+        wait_for("sway to give the game window its title bar",
+                 lambda: session.view(game.window)[0]["deco_rect"]["height"] > 0, 10)
+        geometry = session.window_geometry(game.window)
+        game.origin, game.size = geometry[:2], geometry[2:]
+        node, floating = session.view(game.window)
+        if node.get("shell") != "xdg_shell":
+            raise E2eFailure(f"the game window is a {node.get('shell')} window, want a native "
+                             f"Wayland (xdg_shell) one")
+        log(f"{target}: window {game.window} ({node['shell']}, app_id {node.get('app_id')}) "
+            f"at {game.origin}, client {game.size[0]} x {game.size[1]} under sway on "
+            f"{session.display}, {'floating' if floating else 'tiled'}")
+        if tuple(game.size) != CLIENT_SIZE[target]:
+            raise E2eFailure(f"{target}: client area {game.size}, want {CLIENT_SIZE[target]}")
+        return game
+
+    def wayland_stderr(self):
+        """The game's standard error, also copied into the run's log."""
+        if not self.stderr_path:
+            return ""
+        with open(self.stderr_path) as f:
+            text = f.read()
+        sys.stderr.write(text)
+        return text
+
+    def check_wayland_stderr(self):
+        text = self.wayland_stderr()
+        noise = [line for line in text.splitlines() if "xkbcommon" in line]
+        if noise:
+            raise E2eFailure(f"the game's standard error has {len(noise)} xkbcommon lines, "
+                             f"first: {noise[0]}")
+        log("the game's standard error has no xkbcommon line")
 
     def wait_opening(self, game):
         return game.wait_board(self.opening, {BEFORE_FIRST_FRAME}, "the opening position")
@@ -123,7 +176,9 @@ class Run:
 
     def answer_box(self, game, what, square, announced):
         box = game.wait_box(f"{what} after the click on {square}")
-        if game.target == "linux":
+        if getattr(game.session, "kind", "x11") == "wayland":
+            check_wayland_box(game, box, f"{what} after {square}", announced)
+        elif game.target == "linux":
             check_box(game, box, f"{what} after {square}", announced)
         geometry = game.dismiss_box(box)
         log(f"  {game.target}: {what} after {square}: box {geometry[2]} x {geometry[3]}, "
@@ -211,6 +266,50 @@ def check_box(game, box, what, announced):
         f"window after a click and a raise; moved aside it shows {announced}")
 
 
+def check_wayland_box(game, box, what, announced):
+    """The message box as sway and a player see it: a floating window over the
+    middle of the game window, which keeps showing the position it announces."""
+    session = game.session
+    wait_for(f"{what}: sway to give the box its title bar",
+             lambda: session.view(box)[0]["deco_rect"]["height"] > 0, STEP_TIMEOUT)
+    node, floating = session.view(box)
+    if not floating:
+        raise E2eFailure(f"{what}: sway tiles the box beside the game window, want it floating")
+    bx, by, bw, bh = session.frame(box)
+    gx, gy, gw, gh = session.frame(game.window)
+    # sway centres a new floating window before it adds the title bar, so the
+    # frame may sit up to half a title bar high.
+    slack = node["deco_rect"]["height"]
+    if abs((2 * bx + bw) - (2 * gx + gw)) > 2 or abs((2 * by + bh) - (2 * gy + gh)) > slack:
+        raise E2eFailure(f"{what}: the box's frame {bx, by, bw, bh} is not centred on the game "
+                         f"window's {gx, gy, gw, gh}")
+    # A click on the game window beside the board: taken by nobody, and the box stays up.
+    game.click_client(5, 5)
+    x0, y0 = game.origin
+    covered = (bx - x0, by - y0, bx - x0 + bw, by - y0 + bh)  # the box, in client pixels
+    seen = []
+
+    def shows_announced():
+        if box not in session.views():
+            raise E2eFailure(f"{what}: the box closed after a click on the game window")
+        image = game.client_image()
+        board = game.reader.board(image)
+        if not seen or seen[-1] != board:
+            seen.append(board)
+        return image if board == announced else None
+
+    try:
+        image = wait_for(f"{what}: the game window beside the box to show the announced "
+                         f"position", shows_announced, STEP_TIMEOUT)
+    except E2eFailure as failure:
+        game.save(game.client_image(), "beside-box")
+        raise E2eFailure(f"{failure}\n  want {announced}\n  seen " +
+                         "\n       ".join(seen)) from None
+    check_background(image, f"{what}, beside the box", skip=[covered])
+    log(f"  {what}: a floating window (node {box}, {bw} x {bh} at {bx}, {by}) centred on the "
+        f"game window's {gw} x {gh} at {gx}, {gy}; the game window shows {announced}")
+
+
 def check_score(image, target, counts=None):
     """Colours and place of the three score texts; equal counts draw the same glyphs."""
     found = {}
@@ -241,10 +340,12 @@ def check_score(image, target, counts=None):
     return {name: value[1] for name, value in found.items()}, similarity
 
 
-def check_background(image, target):
-    """Everything beside the board and outside the score texts is the background."""
+def check_background(image, target, skip=()):
+    """Everything beside the board and outside the score texts (and the skipped
+    (left, top, right, bottom) rectangles) is the background."""
     inside = [board_reader.SCORE_RECTS[n][0] for n in board_reader.SCORE_RECTS]
     inside.append((25, 25, 426, 426))
+    inside.extend(skip)
     green = bytes(board_reader.GREEN)
     for y in range(image.height):
         row = image.row(y)
@@ -291,6 +392,8 @@ def first_moves(run, target):
         raise E2eFailure(f"{target}: the game ended with exit code {code} after its window "
                          f"was closed, want 0")
     log(f"{target}: closing the window ended the game with exit code 0")
+    if run.args.wayland:
+        run.check_wayland_stderr()
 
 
 # Window managers that take the maximise button away when the Motif hints ask;
@@ -321,7 +424,7 @@ def whole_game(run, target, which):
     log(f"{target}: {len(steps)} clicks, {passes} pass notices, result "
         f"{steps[-1].result}")
     game = run.start_game(target)
-    if game.session.window_manager and target == "linux":
+    if game.session.window_manager and target == "linux" and not run.args.wayland:
         check_maximise(game)
     run.wait_opening(game)
     before = run.opening
@@ -344,6 +447,8 @@ def whole_game(run, target, which):
     code = game.close()
     if code != 0:
         raise E2eFailure(f"{target}: exit code {code} after closing, want 0")
+    if run.args.wayland:
+        run.check_wayland_stderr()
 
 
 def parity_positions(run, target, clicks):
@@ -424,6 +529,10 @@ def main():
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS))
     parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D")
+    parser.add_argument("--wayland", choices=["sway"])
+    parser.add_argument("--name-driver", action="store_true",
+                        help="with --wayland: set SDL_VIDEODRIVER=wayland for the game")
+    parser.add_argument("--wayland-pointer", help="the wayland_pointer program")
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--windows-exe", required=True)
     parser.add_argument("--expected", required=True, help="the e2e_expected program")
@@ -448,8 +557,12 @@ def main():
             whole_game(run, args.target, args.game)
         else:
             parity(run)
+    except wayland_session.Unavailable as reason:
+        print(f"SKIPPED: {reason}", flush=True)
+        return 77
     except E2eFailure as failure:
         print(f"FAILED: {failure}", file=sys.stderr, flush=True)
+        run.wayland_stderr()
         return 1
     finally:
         run.processes.stop_all()

@@ -67,6 +67,7 @@ class Game:
         self.scale = scale  # screen pixels per client pixel on a scaled desktop
         self.size = None
         self.env = dict(session.env)
+        self.stderr_file = None  # an open file for the game's standard error
         if target == "windows":
             self.env.update(wine_env(prefix))
 
@@ -74,9 +75,11 @@ class Game:
 
     def start(self):
         argv = [self.exe] if self.target == "linux" else ["wine", self.exe]
-        # The game's standard error goes into the run's log as it comes.
-        self.process = self.session.processes.start(argv, env=self.env,
-                                                    stdout=subprocess.DEVNULL)
+        # The game's standard error goes into the run's log as it comes, or into
+        # a file when the run reads it afterwards.
+        start = getattr(self.session, "start_program", self.session.processes.start)
+        self.process = start(argv, env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=self.stderr_file)
         if self.target == "windows":
             self.session.processes.add_cleanup(self._stop_wineserver)
 
@@ -103,7 +106,10 @@ class Game:
 
     def close(self, timeout=30):
         """Asks the window to close as a window manager would; returns the exit code."""
-        self.session.run([self.probe, "close", str(self.window)])
+        if hasattr(self.session, "close_window"):
+            self.session.close_window(self.window)
+        else:
+            self.session.run([self.probe, "close", str(self.window)])
         try:
             code = self.process.wait(timeout)
         except subprocess.TimeoutExpired:

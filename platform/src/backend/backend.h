@@ -50,6 +50,7 @@ struct WindowParams {
     // The owner: an owned window stays above it and out of the task bar; while
     // the owner takes no input (a modal box is up) it is modal for the owner.
     HWND owner = nullptr;
+    HICON icon = nullptr;  // the class icon, for the title bar and the task bar
 };
 
 struct Backend {

@@ -24,10 +24,13 @@
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.
 #include "backend/backend.h"
+#include "backend/wayland_desktop_sdl2.h"
 #include "backend/x11_connection.h"
 #include "backend/x11_desktop_sdl2.h"
+#include "backend/x11_window_hints_sdl2.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
+#include "shared/system_icons.h"
 #include "shared/text_encoding.h"
 
 #include <SDL.h>
@@ -254,10 +257,6 @@ bool Start() {
     // No mouse capture while a button is down: nothing here captures, and on
     // X11 it costs a round trip to the server per click.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    // Keep the window surface in plain memory: on X11 SDL would otherwise back
-    // it with an OpenGL texture, and loading the GL driver adds about a tenth
-    // of a second to the start and some 80 MiB to the resident memory.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // With only an X display named, X11 is the one driver worth trying; the
     // others would only add their complaints to a failure's output.
     if (SDL_getenv("DISPLAY") != nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -265,8 +264,11 @@ bool Start() {
     }
     // The layer takes no text input, yet SDL's X input method reads the locale's
     // whole Compose table (half a megabyte for UTF-8) and keeps it; an empty one
-    // serves, unless the user names one.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // serves, unless the user names one. (xkbcommon on Wayland calls an empty
+    // one an error, on every key.)
+    if (!wayland::Expected()) {
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
     x11::KeepRunningOnErrors();  // before SDL_Init, which keeps what it finds
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "No display found (%s): %s\n", NamedDisplays().c_str(),
@@ -285,6 +287,13 @@ bool Start() {
         SDL_Quit();
         return false;
     }
+    // Keep the window surface in plain memory: on X11 SDL would otherwise back
+    // it with an OpenGL texture, and loading the GL driver adds about a tenth
+    // of a second to the start and some 80 MiB to the resident memory. SDL's
+    // Wayland driver has no window surface but the texture one.
+    if (!wayland::Running()) {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     return true;
 }
 
@@ -298,7 +307,9 @@ void DestroyWindowFor(HWND hwnd) {
     // As on Windows, the owner of a closing box becomes the active window again.
     auto owner = g_windows.find(sdl.owner);
     if (owner != g_windows.end()) {
-        SDL_RaiseWindow(owner->second.window);
+        if (!x11::ActivateAfterBox(owner->second.window, sdl.window)) {
+            SDL_RaiseWindow(owner->second.window);
+        }
         // Without a window manager nobody else hands the keyboard back.
         SDL_SetWindowInputFocus(owner->second.window);
         g_keyboardFocus = sdl.owner;
@@ -356,6 +367,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     if (!params.maximizable) {
         x11::RemoveMaximizeButton(window);
     }
+    x11::SetIcon(window, SharedIconPictures(params.icon));
     if (owned) {
         SDL_SetWindowModalFor(window, owner->second.window);  // WM_TRANSIENT_FOR on X11
         if (modal) {
@@ -367,6 +379,8 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
         CentreOnOwner(window, centreOn->second.window);
     } else if (params.x != CW_USEDEFAULT && params.y != CW_USEDEFAULT) {
         SDL_SetWindowPosition(window, params.x * g_scale, params.y * g_scale);
+    } else {
+        x11::LeavePlacementToWindowManager(window);
     }
     SdlWindow sdl;
     sdl.window = window;
@@ -393,6 +407,10 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
     }
     if ((flags & SDL_WINDOW_SHOWN) == 0) {
         SDL_ShowWindow(window);
+        auto owner = g_windows.find(found->second.owner);
+        if (owner != g_windows.end()) {
+            wayland::NameParentOnceShown(window, owner->second.window);
+        }
     }
     if (minimized && (flags & SDL_WINDOW_MINIMIZED) == 0) {
         SDL_MinimizeWindow(window);

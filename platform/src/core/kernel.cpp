@@ -1,6 +1,7 @@
 // GetTickCount and the module handle, and the shared system icons and cursors.
 #include "backend/backend.h"
 #include "core/program_instance.h"
+#include "shared/system_icons.h"
 
 #include <chrono>
 
@@ -34,8 +35,8 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
 
 namespace {
 
-// Shared icons and cursors are identified by their resource number; they are
-// never drawn, and need no release.
+// Shared icons and cursors are identified by their resource number and need
+// no release; backends draw the icons from shared/system_icons.h.
 template <typename Handle>
 Handle SharedResource(HINSTANCE instance, LPCWSTR name, std::uintptr_t base) {
     if (instance != nullptr || !IS_INTRESOURCE(name)) {
@@ -51,7 +52,7 @@ Handle SharedResource(HINSTANCE instance, LPCWSTR name, std::uintptr_t base) {
 }  // namespace
 
 HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
-    return SharedResource<HICON>(instance, name, 0x20000000);
+    return SharedResource<HICON>(instance, name, w32layer::kSharedIconBase);
 }
 
 HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {

@@ -22,6 +22,7 @@ struct WindowClass {
     WNDPROC procedure = nullptr;
     HINSTANCE instance = nullptr;
     HBRUSH background = nullptr;
+    HICON icon = nullptr;  // hIcon, else hIconSm
     ATOM atom = 0;
 };
 

@@ -60,6 +60,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass) {
         record->procedure = windowClass->lpfnWndProc;
         record->instance = windowClass->hInstance;
         record->background = windowClass->hbrBackground;
+        record->icon = windowClass->hIcon != nullptr ? windowClass->hIcon : windowClass->hIconSm;
         record->atom = nextAtom++;
         if (nextAtom == 0) {
             nextAtom = 0xC000;

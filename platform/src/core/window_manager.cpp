@@ -128,6 +128,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         params.maximizable = (style & WS_MAXIMIZEBOX) != 0;
         params.centreOn = parent;
         params.owner = parent;
+        params.icon = windowClass->icon;
         HWND hwnd = window->hwnd;
         auto& state = State();
         // Known to the layer and the backend both, or to neither.

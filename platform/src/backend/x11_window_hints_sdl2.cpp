@@ -1,0 +1,168 @@
+#include "backend/x11_window_hints_sdl2.h"
+
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#endif
+
+#include <dlfcn.h>
+
+namespace w32layer::backend::x11 {
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// The libX11 functions used here, from the library SDL has loaded.
+struct Xlib {
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                          int) = nullptr;
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    Status (*getNormalHints)(Display*, Window, XSizeHints*, long*) = nullptr;
+    void (*setNormalHints)(Display*, Window, XSizeHints*) = nullptr;
+    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    int (*raiseWindow)(Display*, Window) = nullptr;
+    Window (*defaultRoot)(Display*) = nullptr;
+    bool loaded = false;
+};
+
+template <typename Function>
+void Look(void* handle, const char* name, Function& out) {
+    out = reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+const Xlib& Library() {
+    static const Xlib xlib = [] {
+        Xlib found;
+        void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            return found;  // SDL runs another driver
+        }
+        Look(handle, "XInternAtom", found.internAtom);
+        Look(handle, "XChangeProperty", found.changeProperty);
+        Look(handle, "XGetWindowProperty", found.getWindowProperty);
+        Look(handle, "XFree", found.free);
+        Look(handle, "XGetWMNormalHints", found.getNormalHints);
+        Look(handle, "XSetWMNormalHints", found.setNormalHints);
+        Look(handle, "XSendEvent", found.sendEvent);
+        Look(handle, "XRaiseWindow", found.raiseWindow);
+        Look(handle, "XDefaultRootWindow", found.defaultRoot);
+        dlclose(handle);  // still loaded: SDL holds it
+        found.loaded = found.internAtom && found.changeProperty && found.getWindowProperty &&
+                       found.free && found.getNormalHints && found.setNormalHints &&
+                       found.sendEvent && found.raiseWindow && found.defaultRoot;
+        return found;
+    }();
+    return xlib;
+}
+
+bool Find(SDL_Window* window, Display*& display, Window& id) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !Library().loaded) {
+        return false;
+    }
+    display = info.info.x11.display;
+    id = info.info.x11.window;
+    return true;
+}
+
+#endif
+
+}  // namespace
+
+void LeavePlacementToWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    if (!Find(window, display, id)) {
+        return;
+    }
+    const Xlib& xlib = Library();
+    XSizeHints hints{};
+    long supplied = 0;
+    if (xlib.getNormalHints(display, id, &hints, &supplied) == 0) {
+        return;
+    }
+    hints.flags &= ~(USPosition | PPosition);
+    xlib.setNormalHints(display, id, &hints);
+#else
+    (void)window;
+#endif
+}
+
+void SetIcon(SDL_Window* window, const std::vector<IconPicture>& pictures) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    if (pictures.empty() || !Find(window, display, id)) {
+        return;
+    }
+    // Width, height, then the pixels, for each picture; format 32 travels as long.
+    std::vector<long> data;
+    for (const IconPicture& picture : pictures) {
+        data.push_back(picture.size);
+        data.push_back(picture.size);
+        data.insert(data.end(), picture.argb.begin(), picture.argb.end());
+    }
+    const Xlib& xlib = Library();
+    xlib.changeProperty(display, id, xlib.internAtom(display, "_NET_WM_ICON", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<int>(data.size()));
+#else
+    (void)window;
+    (void)pictures;
+#endif
+}
+
+bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window ownerId = 0, boxId = 0;
+    if (!Find(owner, display, ownerId) || !Find(box, display, boxId)) {
+        return false;
+    }
+    const Xlib& xlib = Library();
+    const Atom userTime = xlib.internAtom(display, "_NET_WM_USER_TIME", False);
+    long time = 0;  // CurrentTime, when the box never had input
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (xlib.getWindowProperty(display, boxId, userTime, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &value) == Success &&
+        value != nullptr) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) {
+            time = *reinterpret_cast<long*>(value);
+        }
+        xlib.free(value);
+    }
+    if (time != 0) {
+        // The owner's own record of the user's last input, which window managers compare.
+        xlib.changeProperty(display, ownerId, userTime, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&time), 1);
+    }
+    xlib.raiseWindow(display, ownerId);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = ownerId;
+    event.xclient.message_type = xlib.internAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // the source: an application
+    event.xclient.data.l[1] = time;
+    event.xclient.data.l[2] = static_cast<long>(boxId);  // the window active until now
+    xlib.sendEvent(display, xlib.defaultRoot(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return true;
+#else
+    (void)owner;
+    (void)box;
+    return false;
+#endif
+}
+
+}  // namespace w32layer::backend::x11

@@ -1,0 +1,30 @@
+// Window manager hints SDL does not write the way a Win32 program means them:
+// the placement of a window created at CW_USEDEFAULT, the class icon at every
+// size, and the activation of an owner when its box closes. Through the
+// libX11 that SDL loads; each does nothing where the window is not an X11 one.
+#pragma once
+
+#include "shared/system_icons.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace w32layer::backend::x11 {
+
+// SDL marks every window's position as the user's choice (USPosition), which
+// window managers honour; for a window whose position the program left to
+// the system, take the mark (and PPosition) away so the window manager
+// places it. Call before the window is mapped.
+void LeavePlacementToWindowManager(SDL_Window* window);
+
+// _NET_WM_ICON with all the pictures, which panels and title bars pick from.
+void SetIcon(SDL_Window* window, const std::vector<IconPicture>& pictures);
+
+// Raises and activates `owner` as the answer to the input that closed `box`
+// (whose _NET_WM_USER_TIME SDL keeps), so a window manager with focus-stealing
+// prevention hands it the focus instead of marking it as demanding attention.
+// False when the windows are not X11 ones.
+bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box);
+
+}  // namespace w32layer::backend::x11

@@ -1,0 +1,56 @@
+#include "shared/system_icons.h"
+
+namespace w32layer {
+namespace {
+
+constexpr std::uint32_t kClear = 0x00000000;
+constexpr std::uint32_t kEdge = 0xFF3C3C3C;
+constexpr std::uint32_t kTitle = 0xFF2A62B8;
+constexpr std::uint32_t kTitleLight = 0xFF6A9AE0;
+constexpr std::uint32_t kPane = 0xFFFFFFFF;
+constexpr std::uint32_t kShade = 0xFFD8D8D8;
+
+// The generic program icon that Windows shows for IDI_APPLICATION and, since
+// Windows 2000, for IDI_WINLOGO: a program window with a blue title bar.
+IconPicture ProgramWindow(int size) {
+    IconPicture picture;
+    picture.size = size;
+    picture.argb.assign(static_cast<std::size_t>(size) * size, kClear);
+    const int margin = size / 16;
+    const int left = margin, top = margin + size / 16, right = size - margin - 1,
+              bottom = size - margin - size / 16 - 1;
+    const int titleBottom = top + size / 4;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            std::uint32_t colour = kPane;
+            if (x == left || x == right || y == top || y == bottom) {
+                colour = kEdge;
+            } else if (y < titleBottom) {
+                colour = y == top + 1 ? kTitleLight : kTitle;
+            } else if (y == titleBottom) {
+                colour = kEdge;
+            } else if (x == right - 1 || y == bottom - 1) {
+                colour = kShade;
+            }
+            picture.argb[static_cast<std::size_t>(y) * size + x] = colour;
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+std::vector<IconPicture> SharedIconPictures(HICON icon) {
+    const auto value = reinterpret_cast<std::uintptr_t>(icon);
+    if (value < kSharedIconBase || (value - kSharedIconBase) % 16 != 0) {
+        return {};
+    }
+    const std::uintptr_t id = (value - kSharedIconBase) / 16;
+    // IDI_APPLICATION and IDI_WINLOGO; the warning and question icons are not drawn.
+    if (id != 32512 && id != 32517) {
+        return {};
+    }
+    return {ProgramWindow(16), ProgramWindow(32), ProgramWindow(48)};
+}
+
+}  // namespace w32layer

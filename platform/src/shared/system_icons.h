@@ -1,0 +1,25 @@
+// The system's shared icons (LoadIconW(nullptr, IDI_...)): their handles and
+// the layer's own pictures of them, for backends that give a window its class
+// icon.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace w32layer {
+
+// A shared icon's handle is this base plus 16 times its resource number.
+constexpr std::uintptr_t kSharedIconBase = 0x20000000;
+
+struct IconPicture {
+    int size = 0;                     // width and height in pixels
+    std::vector<std::uint32_t> argb;  // rows from the top, 0xAARRGGBB, not premultiplied
+};
+
+// The icon at 16, 32 and 48 pixels, smallest first; empty for a null handle
+// or one that names no shared icon the layer draws.
+std::vector<IconPicture> SharedIconPictures(HICON icon);
+
+}  // namespace w32layer
