@@ -25,6 +25,7 @@ clicks in those blocks.
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -181,6 +182,9 @@ class Run:
         elif game.target == "linux":
             check_box(game, box, f"{what} after {square}", announced)
         geometry = game.dismiss_box(box)
+        if game.target == "linux" and getattr(game.session, "kind", "x11") == "x11" and \
+                game.session.window_manager:
+            check_active_after_box(game, f"{what} after {square}")
         log(f"  {game.target}: {what} after {square}: box {geometry[2]} x {geometry[3]}, "
             f"closed with Enter")
         if "pass" in what:
@@ -397,20 +401,76 @@ def first_moves(run, target):
 
 
 # Window managers that take the maximise button away when the Motif hints ask;
-# openbox offers maximise for every window with a sizing border.
-DROPS_MAXIMISE = {"xfwm4", "metacity"}
+# openbox and KWin offer maximise for every window with a sizing border.
+DROPS_MAXIMISE = {"xfwm4", "metacity", "mutter"}
 
 
 def check_maximise(game):
-    manager = game.session.window_manager
-    actions = game.session.property(game.window, "_NET_WM_ALLOWED_ACTIONS")
+    """No maximise offered where the hints are honoured; where it is offered
+    anyway, a maximise leaves the window at its own size."""
+    session = game.session
+    manager = session.window_manager
+    actions = session.property(game.window, "_NET_WM_ALLOWED_ACTIONS")
     if not actions:
         raise E2eFailure(f"{manager} lists no allowed actions for the game window")
     offered = [a for a in actions if "MAXIMIZE" in a]
     if manager in DROPS_MAXIMISE and offered:
         raise E2eFailure(f"{manager} offers {offered} for the game window, which asks for "
                          f"no maximise button")
-    log(f"{game.target}: {manager} {'offers' if offered else 'does not offer'} maximise")
+    log(f"{game.target}: {manager} {'offers ' + ', '.join(offered) if offered else 'does not offer'}"
+        f" maximise")
+    if not offered:
+        return
+    session.run([game.probe, "maximize", str(game.window)])
+
+    def restored():
+        states = session.property(game.window, "_NET_WM_STATE")
+        size = session.window_geometry(game.window)[2:]
+        return not any("MAXIMIZED" in s for s in states) and size == CLIENT_SIZE["linux"]
+
+    # The window manager first maximises; the game then asks for its own size back.
+    time.sleep(0.5)
+    wait_for(f"the game window back at {CLIENT_SIZE['linux']} and not maximised after "
+             f"{manager} maximised it", restored, STEP_TIMEOUT)
+    x, y, _, _ = session.window_geometry(game.window)
+    game.origin = (x, y)
+    log(f"{game.target}: maximised by {manager}, the window went back to its own size")
+
+
+def check_window_hints(game):
+    """What the window tells the window manager: its class icon at every size,
+    and a position left to the window manager (CW_USEDEFAULT)."""
+    out = game.session.run(["xprop", "-id", str(game.window), "_NET_WM_ICON"], check=False)
+    sizes = [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out)]
+    if sizes != [(16, 16), (32, 32), (48, 48)]:
+        raise E2eFailure(f"_NET_WM_ICON holds pictures of {sizes}, want 16, 32 and 48 px")
+    hints = game.session.run(["xprop", "-id", str(game.window), "WM_NORMAL_HINTS"])
+    if "specified location" in hints:
+        raise E2eFailure(f"WM_NORMAL_HINTS names a position for a window created at "
+                         f"CW_USEDEFAULT:\n{hints}")
+    log(f"linux: _NET_WM_ICON at {', '.join(f'{w} x {h}' for w, h in sizes)}; "
+        f"WM_NORMAL_HINTS names no position")
+
+
+def check_active_after_box(game, what):
+    """The window manager hands the focus back to the game window when a box
+    closes (or on to the next box, when one follows at once), without marking
+    the game window as demanding attention."""
+    session = game.session
+
+    def active():
+        # xfwm4 adds a second, zero window to the property.
+        shown = [int(v, 16) for v in session.property("root", "_NET_ACTIVE_WINDOW")]
+        return bool(shown) and (shown[0] == game.window or shown[0] in game.boxes())
+
+    try:
+        wait_for(f"{what}: the game window active again after the box closed", active,
+                 STEP_TIMEOUT)
+    finally:
+        states = session.property(game.window, "_NET_WM_STATE")
+        if "_NET_WM_STATE_DEMANDS_ATTENTION" in states:
+            raise E2eFailure(f"{what}: after the box closed the game window is in state "
+                             f"{states}")
 
 
 def whole_game(run, target, which):
@@ -424,8 +484,10 @@ def whole_game(run, target, which):
     log(f"{target}: {len(steps)} clicks, {passes} pass notices, result "
         f"{steps[-1].result}")
     game = run.start_game(target)
-    if game.session.window_manager and target == "linux" and not run.args.wayland:
-        check_maximise(game)
+    if target == "linux" and not run.args.wayland:
+        check_window_hints(game)
+        if game.session.window_manager:
+            check_maximise(game)
     run.wait_opening(game)
     before = run.opening
     boxes = 0

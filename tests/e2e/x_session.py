@@ -86,6 +86,11 @@ WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
     "metacity": ["metacity", "--sm-disable"],
+    # KDE's window manager, its compositor off; it reads its settings over D-Bus.
+    "kwin_x11": ["env", "KWIN_COMPOSE=N", "QT_QPA_PLATFORM=xcb", "dbus-run-session", "--",
+                 "kwin_x11", "--replace"],
+    # GNOME's, as an X11 window manager and compositor.
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
 }
 
 

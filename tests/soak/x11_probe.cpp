@@ -11,6 +11,8 @@
 //       xdotool) and prints "reply_ms=N": from the click to the first picture
 //       with the computer's answer and the human's new marks
 //   nekoflip_x11_probe close WINDOW      asks the window to close, as a close button does
+//   nekoflip_x11_probe maximize WINDOW   asks the window manager to maximise it, as a
+//       task bar's menu does (_NET_WM_STATE)
 // The board is read with the tests' frame reader, which knows the geometry,
 // the colours and the disc pictures.
 #include <X11/Xlib.h>
@@ -253,6 +255,26 @@ int Close(Window window) {
     return 0;
 }
 
+int Maximize(Window window) {
+    Display* display = Open();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 2;  // from a pager or task bar, which the user drives
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,9 +294,12 @@ int main(int argc, char** argv) {
     if (command == "close" && argc == 3) {
         return Close(ParseWindow(argv[2]));
     }
+    if (command == "maximize" && argc == 3) {
+        return Maximize(ParseWindow(argv[2]));
+    }
     std::fprintf(stderr,
                  "usage: %s launch PROGRAM [ARG...] | wait SECONDS | marks WINDOW | reply WINDOW | "
-                 "close WINDOW\n",
+                 "close WINDOW | maximize WINDOW\n",
                  argv[0]);
     return 2;
 }

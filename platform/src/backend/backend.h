@@ -13,7 +13,8 @@
 //                                     mouse buttons, keys, close, resize, minimise;
 //                                     message boxes as a second window drawn by the
 //                                     layer's own GDI, owned and modal under X11
-//                                     window managers and without one; the picture
+//                                     window managers and without one, floating
+//                                     xdg children on native Wayland; the picture
 //                                     kept on exposure; whole-factor desktop scales.
 //                                     Leaves out: maximise, mouse capture, IME and
 //                                     text input, fractional scales, multiple displays.

@@ -12,13 +12,21 @@
 // factor (GDK_SCALE, Xft.dpi of 192 or more) get each client pixel as a
 // scale x scale block, as Windows stretches a program that does not declare
 // DPI awareness; the cause of a failed start on standard error.
+// On X11 also: the class icon (_NET_WM_ICON at 16, 32 and 48 px), a window
+// created at CW_USEDEFAULT placed by the window manager, and the owner of a
+// closing box activated with the time of the input that closed it, so no
+// window manager marks it as demanding attention. Native Wayland: boxes are
+// xdg children of their owner (floating dialogs on tiling compositors);
+// their position is the compositor's.
 // Leaves out: maximise, mouse capture and the wheel, text input and IMEs,
 // fractional scales, several displays. The maximise button goes through the
-// Motif hints: xfwm4 and metacity drop it; openbox offers maximise for every
-// window with a sizing border whatever the Motif functions, decorations or
-// size hints say, so there the button stays and works.
-// Depends on: SDL2 >= 2.0.16; X11 specifics in x11_desktop_sdl2.cpp, through
-// the libX11 that SDL loads; on X11 it sleeps in poll() on the display
+// Motif hints: xfwm4, metacity and mutter drop it; openbox and KWin offer
+// maximise for every window with a sizing border whatever the Motif
+// functions, decorations or size hints say, so there the button stays, and a
+// window without WS_MAXIMIZEBOX that they maximise goes back to its size.
+// Depends on: SDL2 >= 2.0.16; X11 specifics in x11_desktop_sdl2.cpp and
+// x11_window_hints_sdl2.cpp, through the libX11 that SDL loads; Wayland ones
+// in wayland_desktop_sdl2.cpp; on X11 it sleeps in poll() on the display
 // connection (x11_connection_sdl2.cpp), elsewhere in SDL_WaitEventTimeout.
 //
 // A present whose pixels equal the last upload costs nothing: a program that
@@ -59,6 +67,7 @@ struct SdlWindow {
     HWND owner = nullptr;
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
+    bool maximizable = false;
 };
 
 std::map<HWND, SdlWindow> g_windows;
@@ -387,6 +396,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     sdl.owner = owned ? params.owner : nullptr;
     sdl.modal = modal;
     sdl.placed = centreOn == g_windows.end();
+    sdl.maximizable = params.maximizable;
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
     x11::NoteConnection(window);
@@ -557,6 +567,13 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             core::WindowMinimized(hwnd, false);
+            // A window manager that offers maximise against the hints (KWin,
+            // openbox): a window without a maximise box goes back at once.
+            if (auto found = g_windows.find(hwnd); event.event == SDL_WINDOWEVENT_MAXIMIZED &&
+                                                   found != g_windows.end() &&
+                                                   !found->second.maximizable) {
+                SDL_RestoreWindow(found->second.window);
+            }
             [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED: {
             // What was presented last is the picture, as on a composited desktop.
