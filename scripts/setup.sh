@@ -4,6 +4,9 @@
 #   scripts/setup.sh play   what building and playing the Linux game needs
 #   scripts/setup.sh web    what building and serving the browser build needs
 #   scripts/setup.sh test   everything the full test run needs
+# Says in one line what it installs and why, shows a progress line while apt
+# works, and keeps apt's and dpkg's whole output in build/setup-apt.log, which
+# it prints only when something fails.
 set -euo pipefail
 
 profile=${1:-test}
@@ -25,12 +28,14 @@ test_packages=(
     valgrind file dpkg-dev desktop-file-utils unzip python3-xlib
     zlib1g-dev lintian appstream gzip librsvg2-bin
     openbox xfwm4 metacity dbus-daemon x11-xserver-utils
+    kwin-x11 mutter
+    sway grim wtype libwayland-dev
 )
 
 case "$profile" in
-    play) wanted=("${play_packages[@]}") ;;
-    web) wanted=("${web_packages[@]}") ;;
-    test) wanted=("${test_packages[@]}") ;;
+    play) wanted=("${play_packages[@]}"); purpose="build and play Nekoflip" ;;
+    web) wanted=("${web_packages[@]}"); purpose="build Nekoflip for a browser" ;;
+    test) wanted=("${test_packages[@]}"); purpose="build Nekoflip and run all its tests" ;;
     *) echo "usage: $0 play|web|test" >&2; exit 2 ;;
 esac
 
@@ -57,7 +62,64 @@ if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
 
-echo "Installing missing packages: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+root=$(cd "$(dirname "$0")/.." && pwd)
+log=$root/build/setup-apt.log
+if ! { mkdir -p "$root/build" && : >"$log"; } 2>/dev/null; then
+    log=$(mktemp --tmpdir nekoflip-setup-apt.XXXXXX.log)
+fi
+
+# Reads apt's output with its status lines (APT::Status-Fd) mixed in: every
+# line goes into the log; the status lines drive one progress line, redrawn
+# on a terminal and a line a quarter elsewhere.
+progress() {
+    local line kind percent text stage quarter shown=-1
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        case $line in
+            dlstatus:* | pmstatus:*) ;;
+            *) continue ;;
+        esac
+        IFS=: read -r kind _ percent text <<<"$line"
+        percent=${percent%%.*}
+        if [[ $kind == dlstatus ]]; then
+            stage="downloading"
+            percent=$((percent / 2))
+        else
+            stage="installing"
+            percent=$((50 + percent / 2))
+        fi
+        if [[ -t 1 ]]; then
+            printf '\r\033[K  %3d%% %s: %.60s' "$percent" "$stage" "$text"
+        elif ((quarter = percent / 25, quarter > shown)); then
+            shown=$quarter
+            printf '  %3d%% %s\n' "$percent" "$stage"
+        fi
+    done
+    [[ -t 1 ]] && printf '\r\033[K'
+    return 0
+}
+
+# Runs apt-get quietly: its output into the log, its progress on the screen.
+apt_quietly() {
+    # sudo resets the environment; env carries the front end through it.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o APT::Status-Fd=1 \
+        -o Dpkg::Use-Pty=0 "$@" </dev/null 2>&1 | progress
+    return "${PIPESTATUS[0]}"
+}
+
+fail() {
+    echo "$1; apt-get's whole output, from $log:" >&2
+    cat "$log" >&2
+    echo "Installing failed: $1 (the output above is kept in $log)." >&2
+    exit 1
+}
+
+echo "Nekoflip needs ${#missing[@]} Debian packages to $purpose; installing them" \
+    "with apt-get (log: $log):"
+if ((${#missing[@]} <= 12)); then
+    echo "  ${missing[*]}"
+fi
+echo "Packages: ${missing[*]}" >"$log"
+apt_quietly update || fail "apt-get update failed"
+apt_quietly install -y --no-install-recommends "${missing[@]}" || fail "apt-get install failed"
+echo "Installed ${#missing[@]} packages (log: $log)."

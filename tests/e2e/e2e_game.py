@@ -17,6 +17,9 @@ middle while the game window keeps its picture, and the game's standard
 error must stay free of xkbcommon's complaints. --name-driver also sets
 SDL_VIDEODRIVER=wayland; without it the game must find Wayland itself.
 
+--wayland mutter-xwayland runs it as an X client of the Xwayland of a
+headless mutter, with the same checks as under an X window manager.
+
 --desktop-scale GDK_SCALE=N or Xft.dpi=D sets up a desktop scaled by a whole
 factor (the variable for the game, or the X resource database): the window
 must show every client pixel as a block of that many screen pixels and take
@@ -39,6 +42,7 @@ from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, Game,  # noqa
                          ensure_wine_prefix)
 from x_session import WINDOW_MANAGERS, E2eFailure, Processes, XSession, wait_for  # noqa: E402
 import wayland_session  # noqa: E402
+import xwayland_session  # noqa: E402
 
 BEFORE_FIRST_FRAME = "/".join(["?" * 8] * 8)
 
@@ -78,9 +82,12 @@ class Run:
             name, _, value = setting.partition("=")
             scale = int(value) if name == "GDK_SCALE" else int(value) // 96
             size = {"width": 2000, "height": 1200}  # room for the stretched window
-        if self.args.wayland:
+        if self.args.wayland == "sway":
             return self.start_wayland_game(target)
-        session = XSession(self.processes, window_manager=self.args.window_manager, **size)
+        if self.args.wayland == "mutter-xwayland":
+            session = xwayland_session.MutterXwaylandSession(self.processes, self.args.work_dir)
+        else:
+            session = XSession(self.processes, window_manager=self.args.window_manager, **size)
         if setting and name == "Xft.dpi":
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {value}\n", text=True,
                            env=session.env, check=True, timeout=30)
@@ -396,7 +403,7 @@ def first_moves(run, target):
         raise E2eFailure(f"{target}: the game ended with exit code {code} after its window "
                          f"was closed, want 0")
     log(f"{target}: closing the window ended the game with exit code 0")
-    if run.args.wayland:
+    if run.args.wayland == "sway":
         run.check_wayland_stderr()
 
 
@@ -484,7 +491,7 @@ def whole_game(run, target, which):
     log(f"{target}: {len(steps)} clicks, {passes} pass notices, result "
         f"{steps[-1].result}")
     game = run.start_game(target)
-    if target == "linux" and not run.args.wayland:
+    if target == "linux" and run.args.wayland != "sway":
         check_window_hints(game)
         if game.session.window_manager:
             check_maximise(game)
@@ -509,7 +516,7 @@ def whole_game(run, target, which):
     code = game.close()
     if code != 0:
         raise E2eFailure(f"{target}: exit code {code} after closing, want 0")
-    if run.args.wayland:
+    if run.args.wayland == "sway":
         run.check_wayland_stderr()
 
 
@@ -591,7 +598,7 @@ def main():
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS))
     parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D")
-    parser.add_argument("--wayland", choices=["sway"])
+    parser.add_argument("--wayland", choices=["sway", "mutter-xwayland"])
     parser.add_argument("--name-driver", action="store_true",
                         help="with --wayland: set SDL_VIDEODRIVER=wayland for the game")
     parser.add_argument("--wayland-pointer", help="the wayland_pointer program")

@@ -39,6 +39,7 @@ class Processes:
 
     def __init__(self):
         self._children = []
+        self._groups = set()  # children that lead a process group of their own
         self._cleanups = []
         atexit.register(self.stop_all)
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -53,11 +54,24 @@ class Processes:
         self._children.append(child)
         return child
 
+    def start_group(self, argv, **kwargs):
+        """start() in a process group of its own, all of which stop() ends: for
+        launchers such as dbus-run-session, whose bus and program outlive them."""
+        child = self.start(argv, start_new_session=True, **kwargs)
+        self._groups.add(child)
+        return child
+
     def add_cleanup(self, action):
         """Runs action() at exit, before the children are stopped (last added first)."""
         self._cleanups.append(action)
 
     def stop(self, child, grace=3.0):
+        if child in self._groups:
+            self._groups.discard(child)
+            try:
+                os.killpg(child.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         if child.poll() is None:
             child.terminate()
             try:
@@ -126,7 +140,7 @@ class XSession:
             self._start_window_manager(window_manager)
 
     def _start_window_manager(self, name):
-        manager = self.processes.start(WINDOW_MANAGERS[name], env=self.env,
+        manager = self.processes.start_group(WINDOW_MANAGERS[name], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def managing():

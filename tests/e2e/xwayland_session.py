@@ -1,0 +1,83 @@
+"""GNOME's mutter as a headless Wayland compositor, with the game as an X
+client of the Xwayland that mutter starts: the XSession tools on that display.
+
+Rootless Xwayland has no root window picture, so a screenshot is put together
+from the top-level windows' own pictures in the window manager's stacking
+order. A mutter that cannot start raises Unavailable (a skip).
+"""
+
+import os
+import shutil
+import subprocess
+
+import images
+from wayland_session import Unavailable
+from x_session import E2eFailure, XSession, wait_for
+
+WIDTH, HEIGHT = 1280, 1024
+
+
+class MutterXwaylandSession(XSession):
+    kind = "x11"
+
+    def __init__(self, processes, work_dir):  # pylint: disable=super-init-not-called
+        if shutil.which("mutter") is None or shutil.which("Xwayland") is None:
+            raise Unavailable("mutter or Xwayland is not installed (scripts/setup.sh test)")
+        self.processes = processes
+        runtime = os.path.join(work_dir, f"mutter-{os.getpid()}")
+        shutil.rmtree(runtime, ignore_errors=True)
+        os.makedirs(runtime, mode=0o700)
+        processes.add_cleanup(lambda: shutil.rmtree(runtime, ignore_errors=True))
+        found = os.path.join(runtime, "display")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": runtime,
+               "XDG_RUNTIME_DIR": runtime, "LANG": os.environ.get("LANG", "C.UTF-8")}
+        # mutter hands its Xwayland display and the key to it to the program it starts.
+        report = f'echo "$DISPLAY $XAUTHORITY" > {found}.new && mv {found}.new {found} && ' \
+                 f'exec sleep 100000'
+        self.mutter = processes.start_group(
+            ["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+             "--wayland-display", f"nekoflip-{os.getpid()}",
+             "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--", "sh", "-c", report],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def started():
+            if self.mutter.poll() is not None:
+                return "ended"
+            return os.path.exists(found)
+
+        try:
+            state = wait_for("mutter to start Xwayland", started, 30)
+        except E2eFailure as failure:
+            raise Unavailable(f"mutter did not start Xwayland: {failure}") from None
+        if state == "ended":
+            raise Unavailable(f"mutter ended (code {self.mutter.returncode}) before it "
+                              f"started Xwayland")
+        with open(found) as f:
+            display, authority = f.read().split()
+        self.display = display
+        self.env = dict(os.environ, DISPLAY=display, XAUTHORITY=authority)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.window_manager = "mutter"
+
+    def screenshot(self):
+        screen = bytearray(WIDTH * HEIGHT * 3)
+        for window in self.stacking():
+            try:
+                x, y, width, height = self.window_geometry(window)
+            except E2eFailure:
+                continue  # gone meanwhile
+            result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                                    env=self.env, capture_output=True, timeout=30)
+            if result.returncode != 0:
+                continue
+            picture = images.parse_ppm(result.stdout)
+            for row in range(min(picture.height, height)):
+                top = y + row
+                if not 0 <= top < HEIGHT:
+                    continue
+                left, right = max(x, 0), min(x + min(picture.width, width), WIDTH)
+                if left >= right:
+                    continue
+                start = (top * WIDTH + left) * 3
+                screen[start:start + (right - left) * 3] = picture.row(row, left - x, right - x)
+        return images.Image(WIDTH, HEIGHT, bytes(screen))
