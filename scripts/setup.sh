@@ -70,13 +70,17 @@ fi
 
 # Reads apt's output with its status lines (APT::Status-Fd) mixed in: every
 # line goes into the log; the status lines drive one progress line, redrawn
-# on a terminal and a line a quarter elsewhere.
+# on a terminal and a line a quarter elsewhere. With "lists", only a
+# terminal hears that the package lists are read.
 progress() {
     local line kind percent text stage quarter shown=-1
+    if [[ $1 == lists && -t 1 ]]; then
+        printf '  reading the package lists...'
+    fi
     while IFS= read -r line; do
         printf '%s\n' "$line" >>"$log"
-        case $line in
-            dlstatus:* | pmstatus:*) ;;
+        case $1:$line in
+            install:dlstatus:* | install:pmstatus:*) ;;
             *) continue ;;
         esac
         IFS=: read -r kind _ percent text <<<"$line"
@@ -102,8 +106,10 @@ progress() {
 # Runs apt-get quietly: its output into the log, its progress on the screen.
 apt_quietly() {
     # sudo resets the environment; env carries the front end through it.
+    local shown=install
+    [[ $1 == update ]] && shown=lists
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o APT::Status-Fd=1 \
-        -o Dpkg::Use-Pty=0 "$@" </dev/null 2>&1 | progress
+        -o Dpkg::Use-Pty=0 "$@" </dev/null 2>&1 | progress "$shown"
     return "${PIPESTATUS[0]}"
 }
 
