@@ -255,9 +255,21 @@ def check_box(game, box, what, announced):
     session.move_window(box, game.origin[0], below)
     wait_for(f"{what}: the box moved below the game window",
              lambda: session.window_geometry(box)[1] >= below - 2, STEP_TIMEOUT)
+    image = wait_announced(game, f"{what}: the game window under the box", announced,
+                           "under-box")
+    # Beside the board too the uncovered window shows its picture, not a patch.
+    check_background(image, f"{game.target}, {what}, under the box moved aside")
+    log(f"  {what}: owned by the game window, a modal dialog, centred, above the game "
+        f"window after a click and a raise; moved aside it shows {announced}")
+
+
+def wait_announced(game, what, announced, shot, check=lambda: None):
+    """Waits until the game window shows the announced position (check() may
+    raise meanwhile); returns its client image."""
     seen = []
 
     def shows_announced():
+        check()
         image = game.client_image()
         board = game.reader.board(image)
         if not seen or seen[-1] != board:
@@ -265,16 +277,12 @@ def check_box(game, box, what, announced):
         return image if board == announced else None
 
     try:
-        image = wait_for(f"{what}: the game window under the box to show the announced "
-                         f"position", shows_announced, STEP_TIMEOUT)
+        return wait_for(f"{what} to show the announced position", shows_announced,
+                        STEP_TIMEOUT)
     except E2eFailure as failure:
-        game.save(game.client_image(), "under-box")
+        game.save(game.client_image(), shot)
         raise E2eFailure(f"{failure}\n  want {announced}\n  seen " +
                          "\n       ".join(seen)) from None
-    # Beside the board too the uncovered window shows its picture, not a patch.
-    check_background(image, f"{game.target}, {what}, under the box moved aside")
-    log(f"  {what}: owned by the game window, a modal dialog, centred, above the game "
-        f"window after a click and a raise; moved aside it shows {announced}")
 
 
 def check_wayland_box(game, box, what, announced):
@@ -298,24 +306,13 @@ def check_wayland_box(game, box, what, announced):
     game.click_client(5, 5)
     x0, y0 = game.origin
     covered = (bx - x0, by - y0, bx - x0 + bw, by - y0 + bh)  # the box, in client pixels
-    seen = []
 
-    def shows_announced():
+    def box_still_up():
         if box not in session.views():
             raise E2eFailure(f"{what}: the box closed after a click on the game window")
-        image = game.client_image()
-        board = game.reader.board(image)
-        if not seen or seen[-1] != board:
-            seen.append(board)
-        return image if board == announced else None
 
-    try:
-        image = wait_for(f"{what}: the game window beside the box to show the announced "
-                         f"position", shows_announced, STEP_TIMEOUT)
-    except E2eFailure as failure:
-        game.save(game.client_image(), "beside-box")
-        raise E2eFailure(f"{failure}\n  want {announced}\n  seen " +
-                         "\n       ".join(seen)) from None
+    image = wait_announced(game, f"{what}: the game window beside the box", announced,
+                           "beside-box", box_still_up)
     check_background(image, f"{what}, beside the box", skip=[covered])
     log(f"  {what}: a floating window (node {box}, {bw} x {bh} at {bx}, {by}) centred on the "
         f"game window's {gw} x {gh} at {gx}, {gy}; the game window shows {announced}")

@@ -108,6 +108,11 @@ WINDOW_MANAGERS = {
 }
 
 
+# mutter draws things of its own into the screen's picture (on Xvfb, bits of
+# its pointer); rootless Xwayland has no screen picture at all.
+WINDOWS_PICTURED_ONE_BY_ONE = {"mutter"}
+
+
 class XSession:
     """One fresh Xvfb server and the tools that work on it."""
 
@@ -133,6 +138,7 @@ class XSession:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+        self.width, self.height = width, height
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.window_manager = window_manager
@@ -200,11 +206,35 @@ class XSession:
 
     def screenshot(self):
         """The whole screen as an images.Image."""
+        if self.window_manager in WINDOWS_PICTURED_ONE_BY_ONE:
+            return self._windows_picture()
         result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
                                 capture_output=True, timeout=30)
         if result.returncode != 0:
             raise E2eFailure(f"import failed: {result.stderr.decode().strip()}")
         return images.parse_ppm(result.stdout)
+
+    def _windows_picture(self):
+        """The screen put together from the client windows' own pictures, in the
+        window manager's stacking order."""
+        screen = bytearray(self.width * self.height * 3)
+        for window in self.stacking():
+            try:
+                x, y, width, height = self.window_geometry(window)
+            except E2eFailure:
+                continue  # gone meanwhile
+            result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                                    env=self.env, capture_output=True, timeout=30)
+            if result.returncode != 0:
+                continue
+            picture = images.parse_ppm(result.stdout)
+            left, right = max(x, 0), min(x + min(picture.width, width), self.width)
+            for row in range(min(picture.height, height)):
+                if left < right and 0 <= y + row < self.height:
+                    start = ((y + row) * self.width + left) * 3
+                    screen[start:start + (right - left) * 3] = picture.row(row, left - x,
+                                                                           right - x)
+        return images.Image(self.width, self.height, bytes(screen))
 
     def click(self, x, y):
         # mousemove --sync waits for the pointer to move, which it never does

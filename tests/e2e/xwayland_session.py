@@ -1,16 +1,14 @@
 """GNOME's mutter as a headless Wayland compositor, with the game as an X
 client of the Xwayland that mutter starts: the XSession tools on that display.
 
-Rootless Xwayland has no root window picture, so a screenshot is put together
-from the top-level windows' own pictures in the window manager's stacking
-order. A mutter that cannot start raises Unavailable (a skip).
+Rootless Xwayland has no root window picture; XSession puts a screenshot
+together from the windows' own pictures, as it does for mutter on Xvfb. A mutter that cannot start raises Unavailable (a skip).
 """
 
 import os
 import shutil
 import subprocess
 
-import images
 from wayland_session import Unavailable
 from x_session import E2eFailure, XSession, wait_for
 
@@ -58,26 +56,4 @@ class MutterXwaylandSession(XSession):
         self.env = dict(os.environ, DISPLAY=display, XAUTHORITY=authority)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.window_manager = "mutter"
-
-    def screenshot(self):
-        screen = bytearray(WIDTH * HEIGHT * 3)
-        for window in self.stacking():
-            try:
-                x, y, width, height = self.window_geometry(window)
-            except E2eFailure:
-                continue  # gone meanwhile
-            result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                                    env=self.env, capture_output=True, timeout=30)
-            if result.returncode != 0:
-                continue
-            picture = images.parse_ppm(result.stdout)
-            for row in range(min(picture.height, height)):
-                top = y + row
-                if not 0 <= top < HEIGHT:
-                    continue
-                left, right = max(x, 0), min(x + min(picture.width, width), WIDTH)
-                if left >= right:
-                    continue
-                start = (top * WIDTH + left) * 3
-                screen[start:start + (right - left) * 3] = picture.row(row, left - x, right - x)
-        return images.Image(WIDTH, HEIGHT, bytes(screen))
+        self.width, self.height = WIDTH, HEIGHT
