@@ -421,8 +421,8 @@ def check_maximise(game):
     if manager in DROPS_MAXIMISE and offered:
         raise E2eFailure(f"{manager} offers {offered} for the game window, which asks for "
                          f"no maximise button")
-    log(f"{game.target}: {manager} {'offers ' + ', '.join(offered) if offered else 'does not offer'}"
-        f" maximise")
+    said = f"offers {', '.join(offered)}" if offered else "does not offer"
+    log(f"{game.target}: {manager} {said} maximise")
     if not offered:
         return
     session.run([game.probe, "maximize", str(game.window)])

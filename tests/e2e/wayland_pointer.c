@@ -45,8 +45,8 @@ static uint32_t now_ms(void) {
     return (uint32_t)(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
 }
 
-static void motion(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer,
-                   uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+static void motion(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer, uint32_t x,
+                   uint32_t y, uint32_t width, uint32_t height) {
     zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);

@@ -2,7 +2,8 @@
 client of the Xwayland that mutter starts: the XSession tools on that display.
 
 Rootless Xwayland has no root window picture; XSession puts a screenshot
-together from the windows' own pictures, as it does for mutter on Xvfb. A mutter that cannot start raises Unavailable (a skip).
+together from the windows' own pictures, as it does for mutter on Xvfb. A
+mutter that cannot start raises Unavailable (a skip).
 """
 
 import os
@@ -18,7 +19,8 @@ WIDTH, HEIGHT = 1280, 1024
 class MutterXwaylandSession(XSession):
     kind = "x11"
 
-    def __init__(self, processes, work_dir):  # pylint: disable=super-init-not-called
+    def __init__(self, processes, work_dir):
+        # XSession's own start would make an Xvfb; mutter brings the X server here.
         if shutil.which("mutter") is None or shutil.which("Xwayland") is None:
             raise Unavailable("mutter or Xwayland is not installed (scripts/setup.sh test)")
         self.processes = processes
