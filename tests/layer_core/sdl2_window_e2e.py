@@ -90,6 +90,13 @@ def main():
         program = subprocess.Popen([SAMPLE], env=env)
         window = wait_for("the sample window", lambda: find_window(env, "Layer sample"))
 
+        # Created at (0, 0), not CW_USEDEFAULT: the window manager is told the
+        # position is wanted.
+        hints = run(env, "xprop", "-id", window, "WM_NORMAL_HINTS").stdout
+        if "specified location" not in hints:
+            fail("WM_NORMAL_HINTS names no position for a window created at (0, 0):\n" + hints)
+        print("WM_NORMAL_HINTS passes the position the program asked for")
+
         # The same pixels as headless, once the first frame is up.
         shot = os.path.join(WORK, "sample_sdl2.png")
         wait_for("the window to match the headless picture",
