@@ -1,6 +1,8 @@
 // fontconfig plays the Win32 font mapper; FreeType opens and renders the face.
 #include "fonts/font_face.h"
 
+#include "fonts/cache_guard.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,6 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include <sys/mman.h>
 
 namespace w32layer::fonts {
 
@@ -37,12 +42,27 @@ struct Candidate {
 };
 
 // fontconfig's configuration is loaded once and given back at exit, so leak
-// checkers see nothing left behind.
+// checkers see nothing left behind. A cache this start wrote short is removed.
 bool FontconfigReady() {
     static const bool ready = [] {
-        if (FcInit() == FcFalse) {
+        const std::time_t started = std::time(nullptr);
+        // Address space kept back while fontconfig scans, so that checking
+        // what it wrote can still run when the scan used up the rest.
+        constexpr std::size_t kReserve = std::size_t{1} << 20;
+        void* reserve = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const bool initialised = FcInit() == FcTrue;
+        if (reserve != MAP_FAILED) {
+            munmap(reserve, kReserve);
+        }
+        if (!initialised) {
+            // It may have written caches before it gave up.
+            if (FcConfig* plain = FcInitLoadConfig()) {
+                DropShortCaches(plain, Library(), started);
+                FcConfigDestroy(plain);
+            }
             return false;
         }
+        DropShortCaches(FcConfigGetCurrent(), Library(), started);
         std::atexit(FcFini);
         return true;
     }();
