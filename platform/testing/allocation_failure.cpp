@@ -3,6 +3,7 @@
 #include <win32_layer/allocation_failure.h>
 
 #include "core/api_boundary.h"
+#include "shared/say_once.h"
 
 #include <cstdlib>
 #include <new>
@@ -59,6 +60,10 @@ void StopFailingAllocations() {
 
 int RefusedAllocations() {
     return g_refused;
+}
+
+void ForgetSaidTroubles() {
+    w32layer::ForgetSaidTroubles();
 }
 
 }  // namespace w32layer::testing

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "stderr_capture.h"
 
 namespace game_test {
 namespace {
@@ -81,6 +82,36 @@ TEST_F(ShortMemoryTest, MemoryRunningOutAtAnyPointOfAFrameIsSurvived) {
         }
     }
     ADD_FAILURE() << "a frame never stops allocating";
+}
+
+// Frame after frame without its back buffer: the player is told once, and
+// the game plays on and shows whole frames when memory is back.
+TEST_F(ShortMemoryTest, FramesWithoutMemoryAreReportedOnceOnStandardError) {
+    fail::ForgetSaidTroubles();
+    StderrCapture captured("short_memory_stderr.txt");
+    firstFrame_ = Frames().size();
+    At(150, [] { fail::FailAllocations(800 * 480 * 4, 0); });
+    At(750, [this] {
+        fail::StopFailingAllocations();
+        refused_ = fail::RefusedAllocations();
+    });
+    EXPECT_EQ(RunGame(950), 0);
+    const std::string said = captured.Stop();
+    EXPECT_GE(refused_, 5);  // the frames of 200 to 700
+    std::size_t lines = 0;
+    for (char c : said) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_NE(said.find("out of memory"), std::string::npos) << said;
+    int whole = 0;
+    for (std::size_t i = firstFrame_; i < Frames().size(); ++i) {
+        if (Frames()[i].time > 750) {
+            EXPECT_EQ(RowsText(Frames()[i]), RowsText(OpeningBoard()));
+            ++whole;
+        }
+    }
+    EXPECT_EQ(whole, 2);  // 800 and 900
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "../support/stderr_capture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,39 +39,6 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& text
 inline void UseFontconfigFile(const std::filesystem::path& file) {
     setenv("FONTCONFIG_FILE", file.c_str(), 1);
 }
-
-// Sends file descriptor 2 to a file until Stop() hands back what was written.
-class StderrCapture {
-  public:
-    explicit StderrCapture(std::filesystem::path file) : file_(std::move(file)) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~StderrCapture() { Restore(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    std::string Stop() {
-        Restore();
-        std::ifstream in(file_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-  private:
-    void Restore() {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            dup2(saved_, 2);
-            close(saved_);
-            saved_ = -1;
-        }
-    }
-    std::filesystem::path file_;
-    int saved_ = -1;
-};
 
 inline int Count(const std::string& text, const std::string& part) {
     int count = 0;

@@ -20,4 +20,8 @@ void StopFailingAllocations();
 // Allocations refused since the last FailAllocations.
 int RefusedAllocations();
 
+// The layer tells of a lasting trouble (memory short, say) once per process;
+// after this it tells again, as a fresh process would.
+void ForgetSaidTroubles();
+
 }  // namespace w32layer::testing

@@ -38,6 +38,7 @@
 #include "backend/x11_window_hints_sdl2.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
+#include "shared/say_once.h"
 #include "shared/system_icons.h"
 #include "shared/text_encoding.h"
 
@@ -207,6 +208,9 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT r
 // all when nothing did; everything into a surface that is new.
 void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr && std::strstr(SDL_GetError(), "Out of memory") != nullptr) {
+        SayShortOfMemoryOnce();
+    }
     if (surface == nullptr || SDL_MUSTLOCK(surface)) {
         sdl.hasShown = false;
         return;

@@ -2,6 +2,7 @@
 #include "fonts/font_face.h"
 
 #include "fonts/cache_guard.h"
+#include "shared/say_once.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -9,9 +10,6 @@
 
 #include <algorithm>
 #include <new>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -214,17 +212,9 @@ bool OpenBest(FT_Library library, const FontRequest& request, Candidate& file, S
 // Without any font the program goes on with no text; the user is told once
 // what is missing rather than at every font or frame.
 void SayNoFontOnce() {
-    static std::atomic<bool> said{false};
-    if (said.exchange(true)) {
-        return;
-    }
-#ifdef __GLIBC__
-    std::fprintf(stderr, "%s: ", program_invocation_short_name);
-#endif
-    std::fputs(
-        "no font could be loaded, so text such as the score cannot be drawn; "
-        "installing fonts-dejavu-core provides one\n",
-        stderr);
+    SayOnce(Trouble::NoFont,
+            "no font could be loaded, so text such as the score cannot be drawn; "
+            "installing fonts-dejavu-core provides one");
 }
 
 }  // namespace
@@ -273,8 +263,22 @@ const Glyph& FontFace::GlyphFor(char32_t code) {
     }
     Glyph glyph;
     FT_Face face = impl_->face;
-    if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    FT_Error error = FT_Load_Char(face, code, FT_LOAD_DEFAULT);
+    if (error == 0) {
+        error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    }
+    if (error == FT_Err_Out_Of_Memory) {
+        // Not kept: the glyph comes out whole once memory is back.
+        SayShortOfMemoryOnce();
+        static const Glyph kNone;
+        return kNone;
+    }
+    if (error != 0) {
+        SayOnce(Trouble::UnreadableGlyphs,
+                ("the glyphs of " + file_ +
+                 " cannot be read (the file may be damaged), so text in it is left out")
+                    .c_str());
+    } else {
         FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         glyph.width = static_cast<int>(bitmap.width);

@@ -4,11 +4,13 @@
 
 #include "fonts/font_face.h"
 #include "gdi/drawing.h"
+#include "shared/say_once.h"
 
 #include <win32_layer/gdi_stats.h>
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <unordered_map>
 
 namespace w32layer::gdi {
@@ -399,7 +401,12 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
         // the memory is taken now, but filled only if something reads it.
         const std::size_t count =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        bitmap->store = std::make_shared<PixelStore>(count);
+        try {
+            bitmap->store = std::make_shared<PixelStore>(count);
+        } catch (const std::bad_alloc&) {
+            w32layer::SayShortOfMemoryOnce();  // a frame's back buffer, as a rule
+            throw;
+        }
         if (bitmap->mono) {
             std::fill_n(bitmap->store->data.get(), count, 0u);
         } else {
