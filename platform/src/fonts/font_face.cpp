@@ -39,32 +39,41 @@ struct Candidate {
     bool operator==(const Candidate&) const = default;
 };
 
+enum class Fontconfig { Ready, ShortOfMemory, Failed };
+
 // fontconfig's configuration is loaded once and given back at exit, so leak
-// checkers see nothing left behind. A cache this start wrote short is removed.
-bool FontconfigReady() {
-    static const bool ready = [] {
-        const std::time_t started = std::time(nullptr);
-        // Address space kept back while fontconfig scans, so that checking
-        // what it wrote can still run when the scan used up the rest.
-        constexpr std::size_t kReserve = std::size_t{1} << 20;
-        void* reserve = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        const bool initialised = FcInit() == FcTrue;
-        if (reserve != MAP_FAILED) {
-            munmap(reserve, kReserve);
+// checkers see nothing left behind. Its first start may scan font folders
+// and write their caches; a scan short of memory writes them short, so it
+// starts only with memory to spare, and a cache it wrote short is removed.
+Fontconfig FontconfigState() {
+    static Fontconfig state = Fontconfig::ShortOfMemory;
+    if (state != Fontconfig::ShortOfMemory) {
+        return state;
+    }
+    const std::time_t started = std::time(nullptr);
+    // Address space kept back while fontconfig scans, so that the check of
+    // what it wrote can run when the scan used up the rest.
+    constexpr std::size_t kReserve = std::size_t{1} << 20;
+    void* reserve = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserve == MAP_FAILED) {
+        SayShortOfMemoryOnce();
+        return state;  // tried again at the next font
+    }
+    const bool initialised = FcInit() == FcTrue;
+    munmap(reserve, kReserve);
+    if (!initialised) {
+        // It may have written caches before it gave up.
+        if (FcConfig* plain = FcInitLoadConfig()) {
+            DropShortCaches(plain, Library(), started);
+            FcConfigDestroy(plain);
         }
-        if (!initialised) {
-            // It may have written caches before it gave up.
-            if (FcConfig* plain = FcInitLoadConfig()) {
-                DropShortCaches(plain, Library(), started);
-                FcConfigDestroy(plain);
-            }
-            return false;
-        }
-        DropShortCaches(FcConfigGetCurrent(), Library(), started);
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
+        state = Fontconfig::Failed;
+        return state;
+    }
+    DropShortCaches(FcConfigGetCurrent(), Library(), started);
+    std::atexit(FcFini);
+    state = Fontconfig::Ready;
+    return state;
 }
 
 // The request as fontconfig's pattern, with the configuration's and the
@@ -243,7 +252,11 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     auto impl = std::make_unique<Impl>();
     Candidate file;
     Sized sized;
-    if (library == nullptr || !FontconfigReady() || !OpenBest(library, request, file, sized)) {
+    const Fontconfig fontconfig = library == nullptr ? Fontconfig::Failed : FontconfigState();
+    if (fontconfig == Fontconfig::ShortOfMemory) {
+        return nullptr;  // said already
+    }
+    if (fontconfig == Fontconfig::Failed || !OpenBest(library, request, file, sized)) {
         SayNoFontOnce();
         return nullptr;
     }
