@@ -104,13 +104,7 @@ TEST_F(BrokenFirstFont, TheNextFontDrawsTheScore) {
     const int height = DrawTextW(canvas.dc(), L"2 : 2", -1, &rect, DT_CENTER);
     EXPECT_GT(height, 40);
     EXPECT_LE(height, 50);
-    int inked = 0;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            inked += canvas.At(x, y) != kGround ? 1 : 0;
-        }
-    }
-    EXPECT_GT(inked, 100);
+    EXPECT_GT(canvas.Inked(), 100);
     SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
     EXPECT_TRUE(DeleteObject(font));
     EXPECT_EQ(Count(captured.Stop(), "fonts-dejavu-core"), 0);

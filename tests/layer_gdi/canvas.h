@@ -34,6 +34,16 @@ class Canvas {
         DeleteObject(brush);
     }
     COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+    // How many pixels are not the background colour.
+    int Inked() const {
+        int inked = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                inked += At(x, y) != background_ ? 1 : 0;
+            }
+        }
+        return inked;
+    }
 
     // One character per pixel of the rectangle: the character a pixel's colour
     // maps to in `legend` (pairs of colour and character), '?' for others.

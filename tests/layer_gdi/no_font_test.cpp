@@ -10,16 +10,6 @@ namespace {
 
 const COLORREF kGround = RGB(0, 128, 0);
 
-int InkedPixels(const Canvas& canvas) {
-    int inked = 0;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            inked += canvas.At(x, y) != kGround ? 1 : 0;
-        }
-    }
-    return inked;
-}
-
 TEST(NoFont, TextDrawsNothingAndStderrSaysSoOnce) {
     const auto folder = FreshFolder("no_font");
     WriteFile(folder / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
@@ -40,7 +30,7 @@ TEST(NoFont, TextDrawsNothingAndStderrSaysSoOnce) {
         EXPECT_EQ(DrawTextW(canvas.dc(), L"2", 1, &calc, DT_CALCRECT), 0) << frame;
         SIZE size{};
         EXPECT_FALSE(GetTextExtentPoint32W(canvas.dc(), L"2", 1, &size)) << frame;
-        EXPECT_EQ(InkedPixels(canvas), 0) << frame;
+        EXPECT_EQ(canvas.Inked(), 0) << frame;
     }
     HFONT other = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");

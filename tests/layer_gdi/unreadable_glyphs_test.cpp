@@ -71,13 +71,7 @@ TEST_F(UnreadableGlyphs, TheFontOpensDrawsNothingAndIsReportedOnce) {
         RECT rect{0, 0, 200, 80};
         EXPECT_GT(DrawTextW(canvas.dc(), text, -1, &rect, DT_CENTER), 0);
     }
-    int inked = 0;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            inked += canvas.At(x, y) != kGround ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(inked, 0);
+    EXPECT_EQ(canvas.Inked(), 0);
     SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
     EXPECT_TRUE(DeleteObject(font));
     const std::string said = captured.Stop();
