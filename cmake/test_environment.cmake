@@ -1,9 +1,12 @@
 # Every test of this build tree runs on private folders inside it: a
 # fontconfig configuration and cache that name only the fonts of
-# fonts-dejavu-core, a home folder (so Wine, the window managers, Chromium and
-# fontconfig write their settings and caches there), and a folder for scratch
-# files. A test run then leaves the machine's caches as it found them, and
-# gives the same pixels whatever else the machine has installed.
+# fonts-dejavu-core, and a home folder (so Wine, the window managers, Chromium
+# and fontconfig write their settings and caches there). A test run then
+# leaves the machine's caches as it found them, and gives the same pixels
+# whatever else the machine has installed. TMPDIR stays as it is: programs
+# make Unix sockets below it (Chromium does), whose paths a deep build tree
+# would make too long; the tests put their scratch files in their own
+# build folders instead.
 #
 # CTest reads the file written here before it starts any test, and every test
 # inherits what it sets, the ones discovered in GoogleTest programs and those
@@ -70,8 +73,7 @@ set(ENV{XDG_CONFIG_HOME} \"${test_home}/.config\")
 set(ENV{XDG_DATA_HOME} \"${test_home}/.local/share\")
 set(ENV{XDG_STATE_HOME} \"${test_home}/.local/state\")
 set(ENV{WINEPREFIX} \"${test_home}/.wine\")
-set(ENV{TMPDIR} \"${NEKOFLIP_TEST_ENV_DIR}/tmp\")
-file(MAKE_DIRECTORY \"${test_home}\" \"${NEKOFLIP_TEST_ENV_DIR}/tmp\")
+file(MAKE_DIRECTORY \"${test_home}\")
 ")
 
 # Read wherever CTest starts, the build folder or any folder below it.

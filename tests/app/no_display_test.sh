@@ -3,7 +3,8 @@
 # standard error and end with a non-zero exit code instead of running on.
 set -uo pipefail
 program=$1
-errors=$(mktemp)
+# In the folder CTest starts it in, the build tree.
+errors=$(mktemp -p .)
 trap 'rm -f "$errors"' EXIT
 
 # No driver named: the layer must not let an invisible off-screen window stand in.

@@ -82,11 +82,12 @@ def chromium_options(profile):
 class Page:
     """One browser with the game's page loaded."""
 
-    def __init__(self, site):
+    def __init__(self, site, scratch=None):
+        """scratch: the folder for the browser's profile (the system's temporary one by default)."""
         if not os.path.isfile(os.path.join(site, "index.html")):
             raise BrowserFailure(f"{site} has no index.html: cmake --build --preset web")
         self.server = Server(site)
-        self.profile = tempfile.mkdtemp(prefix="nekoflip-chromium-")
+        self.profile = tempfile.mkdtemp(prefix="nekoflip-chromium-", dir=scratch)
         service = Service(find_program("CHROMEDRIVER", ["chromedriver"]))
         self.driver = webdriver.Chrome(service=service, options=chromium_options(self.profile))
         self.driver.set_script_timeout(STEP_TIMEOUT)

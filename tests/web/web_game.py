@@ -57,7 +57,7 @@ class Run:
             computer = images.bmp_pixels(f.read())
         self.reader = board_reader.BoardReader(human, computer)
         self.opening = expected.opening(args.expected)
-        self.page = Page(args.site)
+        self.page = Page(args.site, scratch=args.work_dir)
         self.seen_boxes = set()
 
     def close(self):
@@ -344,7 +344,7 @@ def whole_game(run, which):
 
 def parity(run):
     steps = expected.first_marked_game(run.args.expected)[:3]
-    with tempfile.TemporaryDirectory(prefix="nekoflip-frames-") as folder:
+    with tempfile.TemporaryDirectory(prefix="nekoflip-frames-", dir=run.args.work_dir) as folder:
         subprocess.run([run.args.linux_frames, folder] +
                        [f"{r},{c}" for r, c in (s.square for s in steps)],
                        check=True, timeout=120)
