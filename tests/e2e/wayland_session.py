@@ -16,7 +16,7 @@ import subprocess
 import time
 
 import images
-from x_session import E2eFailure, wait_for
+from x_session import E2eFailure, font_environment, wait_for
 
 WIDTH, HEIGHT = 1280, 1024
 
@@ -78,6 +78,7 @@ class SwaySession:
             "HOME": runtime,
             "XDG_RUNTIME_DIR": runtime,
             "LANG": os.environ.get("LANG", "C.UTF-8"),
+            **font_environment(),
         }
         sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                         WLR_RENDERER="pixman")

@@ -15,6 +15,12 @@ import time
 import images
 
 
+def font_environment():
+    """The private fontconfig configuration that CTest gives every test
+    (cmake/test_environment.cmake), for an environment made afresh."""
+    return {name: os.environ[name] for name in ("FONTCONFIG_FILE",) if name in os.environ}
+
+
 class E2eFailure(Exception):
     """A check of the end-to-end run failed; the message says which."""
 

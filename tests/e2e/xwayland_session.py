@@ -11,7 +11,7 @@ import shutil
 import subprocess
 
 from wayland_session import Unavailable
-from x_session import E2eFailure, XSession, wait_for
+from x_session import E2eFailure, XSession, font_environment, wait_for
 
 WIDTH, HEIGHT = 1280, 1024
 
@@ -30,7 +30,8 @@ class MutterXwaylandSession(XSession):
         processes.add_cleanup(lambda: shutil.rmtree(runtime, ignore_errors=True))
         found = os.path.join(runtime, "display")
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": runtime,
-               "XDG_RUNTIME_DIR": runtime, "LANG": os.environ.get("LANG", "C.UTF-8")}
+               "XDG_RUNTIME_DIR": runtime, "LANG": os.environ.get("LANG", "C.UTF-8"),
+               **font_environment()}
         # mutter hands its Xwayland display and the key to it to the program it starts.
         report = f'echo "$DISPLAY $XAUTHORITY" > {found}.new && mv {found}.new {found} && ' \
                  f'exec sleep 100000'
