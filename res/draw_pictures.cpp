@@ -400,6 +400,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The browser page's icons: the installed app's two sizes and the touch icon.
+    for (const auto& [size, name] :
+         {std::pair{192, "web/icon-192.png"}, std::pair{512, "web/icon-512.png"},
+          std::pair{180, "web/apple-touch-icon.png"}}) {
+        if (!Write(directory, name, EncodePng(DrawMenuIcon(size, human), 32))) {
+            return 1;
+        }
+    }
     const std::string svg = MenuIconSvg(human);
     return Write(directory, std::string("hicolor/scalable/apps/") + kIconName + ".svg",
                  Bytes(svg.begin(), svg.end()))

@@ -5,6 +5,9 @@
 # (the program brings its own). Given to whatever links win32_layer.
 target_link_options(win32_layer INTERFACE
     -sASYNCIFY
+    # Every wait is reached through direct calls (backend/waiting_calls.h), so
+    # no indirect call needs Asyncify's instrumentation.
+    -sASYNCIFY_IGNORE_INDIRECT=1
     # The saved stack of a wait inside a box inside a frame, with room to spare.
     -sASYNCIFY_STACK_SIZE=65536
     # No object below 64 KiB: Win32 reads a name pointer under 0x10000 as an
@@ -12,5 +15,13 @@ target_link_options(win32_layer INTERFACE
     # string literals there.
     -sGLOBAL_BASE=65536
     -sALLOW_MEMORY_GROWTH=1
+    # Small over fast where the page downloads it: the program allocates
+    # little, writes no files and needs no errno names on the JavaScript side.
+    -Oz
+    -sMALLOC=emmalloc
+    -sFILESYSTEM=0
+    -sSUPPORT_ERRNO=0
+    -sTEXTDECODER=2
+    -sDYNAMIC_EXECUTION=0
     -sENVIRONMENT=web
     -sEXIT_RUNTIME=0)

@@ -1,6 +1,7 @@
-// The page around the game: where its messages go, what to say when it cannot
-// run, and when the first picture of the board arrived (performance.now(),
-// kept in nekoflipFirstBoard and written to the console).
+// The page around the game: loads the program, says plainly when it cannot
+// run or stops, names the board and its score for screen readers, notes when
+// the first picture of the board arrived (performance.now(), kept in
+// nekoflipFirstBoard) and lets the page work offline once it has loaded.
 "use strict";
 
 var nekoflipFirstBoard = null;
@@ -9,26 +10,88 @@ var nekoflipOutput = [];
 
 (function () {
     const status = document.getElementById("status");
+    let failed = false;
     const say = (text) => {
-        if (status) status.textContent = text;
+        if (status && !failed) status.textContent = text;
     };
-    if (typeof WebAssembly !== "object") {
-        say("This browser cannot run WebAssembly, which Nekoflip needs.");
+    // One short sentence and a way to try again; the first failure is the one shown.
+    const fail = (text) => {
+        if (failed || !status) return;
+        failed = true;
+        status.textContent = text + " ";
+        const again = document.createElement("a");
+        again.href = location.href;
+        again.textContent = "Reload";
+        again.addEventListener("click", (event) => {
+            event.preventDefault();
+            location.reload();
+        });
+        status.appendChild(again);
+        status.classList.add("failed");
+    };
+    const cannotLoad = () => fail("Nekoflip could not be loaded.");
+    const stopped = () => fail("Nekoflip stopped working.");
+
+    say("Loading the game\u2026");
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+        fail("This browser cannot run Nekoflip: it has no WebAssembly.");
         return;
     }
-    // The board's first frame paints the whole client area green; until then
-    // the window shows its grey class background.
+
+    // The board in the window's client coordinates; the canvas may hold more
+    // pixels than that (a dense screen), so positions are scaled to it.
+    const board = {origin: 25, square: 50, side: 8, clientWidth: 784};
+    const pixelAt = (pixels, width, scale, x, y) => {
+        const at = (Math.floor(y * scale) * width + Math.floor(x * scale)) * 4;
+        return [pixels[at], pixels[at + 1], pixels[at + 2]];
+    };
+    // What lies on each square's centre: a white cat is the player's, a black one the computer's.
+    const countDiscs = (pixels, width, scale) => {
+        let you = 0;
+        let computer = 0;
+        for (let row = 0; row < board.side; ++row) {
+            for (let column = 0; column < board.side; ++column) {
+                const centre = board.square / 2;
+                const [r, g, b] = pixelAt(pixels, width, scale,
+                    board.origin + column * board.square + centre,
+                    board.origin + row * board.square + centre);
+                if (r === 255 && g === 255 && b === 255) ++you;
+                if (r < 32 && g < 32 && b < 32) ++computer;
+            }
+        }
+        return {you: you, computer: computer};
+    };
     const onPresent = (event) => {
         const canvas = event.target;
-        const pixel = canvas.getContext("2d").getImageData(5, 5, 1, 1).data;
-        if (pixel[0] === 0 && pixel[1] === 128 && pixel[2] === 0) {
+        if (canvas.parentElement.classList.contains("w32-box")) return;
+        const pixels = event.detail.pixels;
+        const width = canvas.width;
+        const scale = width / board.clientWidth;
+        if (!pixels || pixels.length !== width * canvas.height * 4) return;
+        if (nekoflipFirstBoard === null) {
+            // The board's frame paints the whole client area green; until then
+            // the window shows its grey class background.
+            const [r, g, b] = pixelAt(pixels, width, scale, 5, 5);
+            if (r !== 0 || g !== 128 || b !== 0) return;
             nekoflipFirstBoard = event.detail.time;
-            console.log("first board picture at " + nekoflipFirstBoard.toFixed(1) + " ms");
-            document.removeEventListener("w32present", onPresent);
+            canvas.setAttribute("role", "application");
+            canvas.setAttribute("aria-roledescription", "game board");
             say("");
         }
+        const score = countDiscs(pixels, width, scale);
+        const label = "Nekoflip board, you " + score.you + ", computer " + score.computer;
+        if (canvas.getAttribute("aria-label") !== label) canvas.setAttribute("aria-label", label);
     };
     document.addEventListener("w32present", onPresent);
+
+    // A fault in the running program reaches the page as an uncaught error.
+    window.addEventListener("error", (event) => {
+        if (event.filename && /\/(nekoflip|page)\.js$/.test(new URL(event.filename).pathname)) {
+            stopped();
+        }
+    });
+    window.addEventListener("unhandledrejection", stopped);
+
     window.Module = {
         print: (text) => {
             nekoflipOutput.push(text);
@@ -38,6 +101,34 @@ var nekoflipOutput = [];
             nekoflipOutput.push(text);
             console.warn(text);
         },
-        onAbort: (what) => say("The game stopped: " + what + ". Reload the page to start again."),
+        onAbort: stopped,
+        // Fetched here so that a missing or blocked file is told apart from a
+        // fault in the program.
+        instantiateWasm: (imports, done) => {
+            fetch("nekoflip.wasm", {credentials: "same-origin"})
+                .then((response) => {
+                    if (!response.ok) throw new Error(String(response.status));
+                    const streaming = typeof WebAssembly.instantiateStreaming === "function" &&
+                        response.headers.get("Content-Type") === "application/wasm";
+                    return streaming ? WebAssembly.instantiateStreaming(response, imports)
+                        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+                })
+                .then((result) => done(result.instance, result.module), cannotLoad);
+            return {};
+        },
     };
+
+    const program = document.createElement("script");
+    program.src = "nekoflip.js";
+    program.async = true;
+    program.addEventListener("error", cannotLoad);
+    document.body.appendChild(program);
+
+    // Offline play: the service worker keeps this build's files. Where there
+    // is none (a file: page, a browser without it) the game runs all the same.
+    if ("serviceWorker" in navigator && window.isSecureContext) {
+        window.addEventListener("load", () => {
+            navigator.serviceWorker.register("sw.js").catch(() => {});
+        });
+    }
 })();

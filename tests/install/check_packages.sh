@@ -32,7 +32,7 @@ if [[ -n "$draw_pictures" ]]; then
     svg=hicolor/scalable/apps/nekoflip.svg
     cmp "$work/drawn/$svg" "$source_dir/res/$svg" || fail "res/$svg is not what draw_pictures draws"
     (cd "$work/drawn" && find . -name '*.png' -o -name '*.ico' -o -name '*.svg') | sort >"$work/drawn.list"
-    (cd "$source_dir/res" && find hicolor -name '*.png' -o -name '*.svg' | sed 's|^|./|'
+    (cd "$source_dir/res" && find hicolor web -name '*.png' -o -name '*.svg' | sed 's|^|./|'
         echo ./nekoflip.ico; echo ./small.ico) | sort >"$work/committed.list"
     diff "$work/drawn.list" "$work/committed.list" || fail "res/ holds other pictures than draw_pictures draws"
     sed -i '\|\.svg$|d' "$work/drawn.list"

@@ -83,8 +83,8 @@ struct Backend {
 };
 
 const Backend& Sdl2Backend();
-const Backend& HeadlessBackend();
-const Backend& WebBackend();  // in emscripten builds only
+const Backend& HeadlessBackend();  // not in emscripten builds
+const Backend& WebBackend();       // in emscripten builds only
 
 // The backend in use, starting it on first use: headless when asked for
 // (RequestHeadless or WIN32_LAYER_BACKEND=headless), the display's otherwise:
@@ -93,7 +93,8 @@ const Backend& WebBackend();  // in emscripten builds only
 const Backend* Current();
 // nullptr until Current() has been called once.
 const Backend* CurrentIfStarted();
-// From now on the headless backend, leaving the display's if it had started.
+// From now on the headless backend, leaving the display's if it had started
+// (not in emscripten builds).
 void RequestHeadless();
 
 }  // namespace w32layer::backend

@@ -6,7 +6,6 @@
 namespace w32layer::backend {
 namespace {
 
-bool g_headlessRequested = false;
 bool g_tried = false;
 const Backend* g_current = nullptr;
 
@@ -19,13 +18,27 @@ const Backend& DisplayBackend() {
 #endif
 }
 
+#if defined(__EMSCRIPTEN__)
+// A page has no use for the headless backend, so the browser build leaves it out.
+const Backend& ChosenBackend() {
+    return DisplayBackend();
+}
+#else
+bool g_headlessRequested = false;
+
 bool HeadlessRequested() {
     const char* value = std::getenv("WIN32_LAYER_BACKEND");
     return g_headlessRequested || (value != nullptr && std::strcmp(value, "headless") == 0);
 }
 
+const Backend& ChosenBackend() {
+    return HeadlessRequested() ? HeadlessBackend() : DisplayBackend();
+}
+#endif
+
 }  // namespace
 
+#if !defined(__EMSCRIPTEN__)
 void RequestHeadless() {
     g_headlessRequested = true;
     if (g_tried && g_current != &HeadlessBackend()) {
@@ -38,10 +51,12 @@ void RequestHeadless() {
     }
 }
 
+#endif
+
 const Backend* Current() {
     if (!g_tried) {
         g_tried = true;
-        const Backend& chosen = HeadlessRequested() ? HeadlessBackend() : DisplayBackend();
+        const Backend& chosen = ChosenBackend();
         g_current = chosen.start() ? &chosen : nullptr;
     }
     return g_current;

@@ -25,6 +25,7 @@
 // the window number and performance.now() as its detail, for pages that
 // want to know when a picture arrived.
 #include "backend/backend.h"
+#include "backend/waiting_calls.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"
 
@@ -39,8 +40,24 @@
 // clang-format off
 EM_JS(void, w32_web_start, (), {
     if (Module.w32web) return;
-    const web = {windows: {}, wake: null, woken: false};
+    const web = {windows: {}, wake: null, woken: false, timer: 0, deadline: -1};
     Module.w32web = web;
+    // The timer of the wait in progress, set only while the page is shown.
+    web.arm = () => {
+        clearTimeout(web.timer);
+        web.timer = 0;
+        if (web.deadline >= 0 && !document.hidden) {
+            web.timer = setTimeout(web.wake, Math.max(0, web.deadline - performance.now()));
+        }
+    };
+    document.addEventListener("visibilitychange", () => {
+        if (!web.wake) return;
+        if (document.hidden) {
+            web.arm();
+        } else {
+            web.wake();
+        }
+    });
     if (!document.getElementById("w32-style")) {
         const style = document.createElement("style");
         style.id = "w32-style";
@@ -51,6 +68,11 @@ EM_JS(void, w32_web_start, (), {
             "font:12px/23px \"Segoe UI\",sans-serif;color:#000;background:#fff;user-select:none}",
             ".w32-window canvas{display:block;outline:none;image-rendering:pixelated;",
             "touch-action:none;-webkit-tap-highlight-color:transparent}",
+            ".w32-window canvas:focus-visible{outline:3px solid #ffbf00;outline-offset:2px}",
+            ".w32-box canvas:focus-visible{outline:none}",
+            ".w32-default{position:absolute;pointer-events:none;display:none;",
+            "outline:2px dotted #000;outline-offset:-5px}",
+            ".w32-box canvas:focus~.w32-default{display:block}",
             ".w32-veil{position:absolute;inset:0;z-index:10;background:rgba(255,255,255,0.25)}",
             ".w32-box{position:absolute;z-index:11;box-shadow:0 6px 24px rgba(0,0,0,0.35)}",
             ".w32-hidden{position:absolute;width:1px;height:1px;overflow:hidden;",
@@ -98,6 +120,10 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               veil.addEventListener("pointerdown", event => {
                   event.preventDefault();
                   canvas.focus({preventScroll: true});
+              });
+              // The box keeps the keyboard while it is open.
+              canvas.addEventListener("keydown", event => {
+                  if (event.key == "Tab") event.preventDefault();
               });
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
@@ -158,6 +184,20 @@ EM_JS(void, w32_web_show, (int id, int visible), {
     if (visible && !was) made.canvas.focus({preventScroll: true});
 });
 
+// The ring that shows a box's default button has the keyboard, over the
+// button's client rectangle.
+EM_JS(void, w32_web_default_button, (int id, int left, int top, int width, int height), {
+    const made = Module.w32web.windows[id];
+    if (!made) return;
+    const ring = document.createElement("div");
+    ring.className = "w32-default";
+    ring.style.left = left + "px";
+    ring.style.top = made.bar.offsetHeight + top + "px";
+    ring.style.width = width + "px";
+    ring.style.height = height + "px";
+    made.frame.appendChild(ring);
+});
+
 // The window that should have the keyboard: the newest box the window owns, if any.
 EM_JS(void, w32_web_focus_top_box, (int id), {
     const web = Module.w32web;
@@ -181,11 +221,13 @@ EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), 
     if (!made.context) made.context = made.canvas.getContext("2d", {alpha: false});
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     made.context.putImageData(new ImageData(bytes, width, height), 0, 0);
-    made.canvas.dispatchEvent(new CustomEvent(
-        "w32present", {bubbles: true, detail: {window: id, time: performance.now()}}));
+    made.canvas.dispatchEvent(new CustomEvent("w32present", {
+        bubbles: true, detail: {window: id, time: performance.now(), pixels: bytes}}));
 });
 
-// Sleeps until an input event wakes it or ms pass (ms < 0: no limit).
+// Sleeps until an input event wakes it or ms pass (ms < 0: no limit). While
+// the page is hidden the clock is not watched at all: the wait ends when the
+// page shows again, and whatever fell due meanwhile runs then.
 EM_ASYNC_JS(void, w32_web_wait, (int ms), {
     const web = Module.w32web;
     if (web.woken) {
@@ -193,14 +235,14 @@ EM_ASYNC_JS(void, w32_web_wait, (int ms), {
         return;
     }
     await new Promise(resolve => {
-        let timer = 0;
-        const done = () => {
-            clearTimeout(timer);
+        web.deadline = ms >= 0 ? performance.now() + ms : -1;
+        web.wake = () => {
+            clearTimeout(web.timer);
+            web.timer = 0;
             web.wake = null;
             resolve();
         };
-        if (ms >= 0) timer = setTimeout(done, ms);
-        web.wake = done;
+        web.arm();
     });
     web.woken = false;
 });
@@ -252,6 +294,7 @@ struct WebWindow {
     int width = 0;
     int height = 0;
     bool hasShown = false;
+    bool hasButtonRing = false;
 };
 
 struct PendingInput {
@@ -449,8 +492,8 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     }
     // Every window gets a caption; a sizable one the wider border.
     const int border = params.resizable ? kSizingBorder : kDialogBorder;
-    w32_web_create(web.id, ToUtf8(params.title).c_str(), params.clientWidth,
-                   params.clientHeight, border, border + kCaption, owner);
+    w32_web_create(web.id, ToUtf8(params.title).c_str(), params.clientWidth, params.clientHeight,
+                   border, border + kCaption, owner);
     if (g_boxText.waiting && g_boxText.owner == params.centreOn) {
         w32_web_describe(web.id, g_boxText.caption.c_str(), g_boxText.text.c_str());
         g_boxText.waiting = false;
@@ -462,8 +505,15 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
 
 void ShowWindowFor(HWND hwnd, bool visible, bool /*minimized*/) {
     auto found = g_windows.find(hwnd);
-    if (found != g_windows.end()) {
-        w32_web_show(found->second.id, visible ? 1 : 0);
+    if (found == g_windows.end()) {
+        return;
+    }
+    w32_web_show(found->second.id, visible ? 1 : 0);
+    RECT button{};
+    if (visible && !found->second.hasButtonRing && core::MessageBoxButton(hwnd, button)) {
+        w32_web_default_button(found->second.id, button.left, button.top,
+                               button.right - button.left, button.bottom - button.top);
+        found->second.hasButtonRing = true;
     }
 }
 
@@ -506,7 +556,16 @@ void PumpEvents() {
     }
 }
 
-void WaitForEvents(DWORD ms) {
+SIZE DisplaySize(HWND /*hwnd*/) {
+    int size[2] = {0, 0};
+    w32_web_display_size(size);
+    return SIZE{size[0], size[1]};  // canvas pixels are CSS pixels
+}
+
+}  // namespace
+
+// The waits, called straight from the core (backend/waiting_calls.h).
+void WebWaitForEvents(DWORD ms) {
     if (!g_pending.empty()) {
         return;
     }
@@ -514,13 +573,13 @@ void WaitForEvents(DWORD ms) {
     g_lastYield = TickCount();
 }
 
-void NoMessage() {
+void WebNoMessage() {
     if (TickCount() - g_lastYield >= kLongestWithoutYield) {
-        WaitForEvents(0);
+        WebWaitForEvents(0);
     }
 }
 
-int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+int WebMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     g_boxText.owner = owner;
     g_boxText.caption = ToUtf8(caption);
     g_boxText.text = ToUtf8(text);
@@ -529,14 +588,6 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     g_boxText.waiting = false;
     return result;
 }
-
-SIZE DisplaySize(HWND /*hwnd*/) {
-    int size[2] = {0, 0};
-    w32_web_display_size(size);
-    return SIZE{size[0], size[1]};  // canvas pixels are CSS pixels
-}
-
-}  // namespace
 
 const Backend& WebBackend() {
     static const Backend backend{
@@ -548,10 +599,10 @@ const Backend& WebBackend() {
         .showWindow = ShowWindowFor,
         .present = PresentFor,
         .pumpEvents = PumpEvents,
-        .noMessage = NoMessage,
-        .waitForEvents = WaitForEvents,
+        .noMessage = WebNoMessage,
+        .waitForEvents = WebWaitForEvents,
         .tickCount = TickCount,
-        .messageBox = ShowMessageBox,
+        .messageBox = WebMessageBox,
         .displaySize = DisplaySize,
     };
     return backend;

@@ -1,6 +1,7 @@
 // MessageBoxW and the modal loop that runs while a box is open.
 #include "core/api_boundary.h"
 #include "backend/backend.h"
+#include "backend/waiting_calls.h"
 #include "core/layer_state.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"
@@ -83,7 +84,8 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                     }
                 }
             } enableAgain{owner};
-            int result = backend->messageBox(owner, shownText, shownCaption, type);
+            int result =
+                w32layer::backend::ShowMessageBox(*backend, owner, shownText, shownCaption, type);
             if (result != 0) {
                 return result;
             }

@@ -188,6 +188,15 @@ void RegisterBoxClass() {
 
 }  // namespace
 
+bool MessageBoxButton(HWND hwnd, RECT& button) {
+    const Box* box = BoxOf(hwnd);
+    if (box == nullptr) {
+        return false;
+    }
+    button = box->button;
+    return true;
+}
+
 int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstring& caption,
                          UINT type) {
     RegisterBoxClass();

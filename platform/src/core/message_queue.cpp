@@ -1,6 +1,7 @@
 // The thread's message queue. Retrieval order: posted messages, then WM_QUIT,
 // then input, then WM_PAINT, then a timer that has fallen due.
 #include "backend/backend.h"
+#include "backend/waiting_calls.h"
 #include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/painting.h"
@@ -95,7 +96,7 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
             return TRUE;
         }
         if (backend != nullptr) {
-            backend->noMessage();
+            w32layer::backend::NoMessage(*backend);
         }
         return FALSE;
     });
@@ -195,7 +196,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
                     static_cast<DWORD>(std::max<std::int32_t>(w32layer::TicksUntil(now, due), 0));
                 wait = std::min(wait, untilDue);
             }
-            backend->waitForEvents(wait);
+            w32layer::backend::WaitForEvents(*backend, wait);
         }
     });
 }

@@ -57,6 +57,10 @@ void ResetState();
 // sleep between checks (INFINITE for none).
 void RunModalLoop(const std::function<bool()>& finished, const std::function<DWORD()>& waitLimit);
 
+// The client rectangle of the default button of an open box; false for a
+// window that is no box.
+bool MessageBoxButton(HWND hwnd, RECT& button);
+
 // The box as a real window drawn with the layer's GDI, centred on its owner.
 int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstring& caption,
                          UINT type);
