@@ -33,7 +33,6 @@ case "$command" in
     serve)
         port=${NEKOFLIP_WEB_PORT:-8000}
         # Loopback only: the server is for playing on this machine, not for the network.
-        echo "Nekoflip is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-        exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+        exec python3 scripts/web_server.py --directory "$site" --port "$port"
         ;;
 esac

@@ -84,9 +84,25 @@ var nekoflipOutput = [];
     };
     document.addEventListener("w32present", onPresent);
 
-    // A fault in the running program reaches the page as an uncaught error.
+    // A fault in the running program: an error out of any call into it. The
+    // program resumes after each wait from a promise, where nothing else
+    // would see the error, so every export is watched.
+    const watched = (instance) => {
+        const exports = {};
+        for (const [name, value] of Object.entries(instance.exports)) {
+            exports[name] = typeof value !== "function" ? value : function () {
+                try {
+                    return value.apply(this, arguments);
+                } catch (error) {
+                    if (error instanceof Error) stopped();
+                    throw error;
+                }
+            };
+        }
+        return {exports: exports};
+    };
     window.addEventListener("error", (event) => {
-        if (event.filename && /\/(nekoflip|page)\.js$/.test(new URL(event.filename).pathname)) {
+        if (event.filename && new URL(event.filename, location.href).origin === location.origin) {
             stopped();
         }
     });
@@ -113,7 +129,7 @@ var nekoflipOutput = [];
                     return streaming ? WebAssembly.instantiateStreaming(response, imports)
                         : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
                 })
-                .then((result) => done(result.instance, result.module), cannotLoad);
+                .then((result) => done(watched(result.instance), result.module), cannotLoad);
             return {};
         },
     };

@@ -5,8 +5,6 @@ else from PATH (Debian's chromium and chromium-driver).
 """
 
 import base64
-import functools
-import http.server
 import os
 import shutil
 import struct
@@ -18,10 +16,13 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 
 import images  # noqa: E402
+import web_server  # noqa: E402
 
 STEP_TIMEOUT = 20
 
@@ -41,22 +42,12 @@ def find_program(setting, names):
     raise BrowserFailure(f"none of {', '.join(names)} is on PATH; install it or set {setting}")
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    # The standard handler maps the path under the served folder and drops
-    # ".." parts, so no request reaches a file outside it.
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
 class Server:
-    """The folder on http://127.0.0.1:<free port>/, loopback only."""
+    """The folder on http://127.0.0.1:<free port>/ through the project's own
+    server (scripts/web_server.py), loopback only."""
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    def __init__(self, folder, port=0):
+        self.httpd = web_server.make_server(folder, port, quiet=True)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -66,7 +57,7 @@ class Server:
         self.httpd.server_close()
 
 
-def chromium_options(profile):
+def chromium_options(profile, javascript=True):
     options = webdriver.ChromeOptions()
     options.binary_location = find_program("CHROMIUM", ["chromium", "chromium-browser"])
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -74,49 +65,16 @@ def chromium_options(profile):
                  "--disable-sync", f"--user-data-dir={profile}", "--window-size=1000,800"):
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    if not javascript:
+        options.add_experimental_option(
+            "prefs", {"profile.managed_default_content_settings.javascript": 2})
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
     return options
 
 
-class Page:
-    """One browser with the game's page loaded."""
-
-    def __init__(self, site, scratch=None):
-        """scratch: the folder for the browser's profile (the system's temporary one by default)."""
-        if not os.path.isfile(os.path.join(site, "index.html")):
-            raise BrowserFailure(f"{site} has no index.html: cmake --build --preset web")
-        self.server = Server(site)
-        self.profile = tempfile.mkdtemp(prefix="nekoflip-chromium-", dir=scratch)
-        service = Service(find_program("CHROMEDRIVER", ["chromedriver"]))
-        self.driver = webdriver.Chrome(service=service, options=chromium_options(self.profile))
-        self.driver.set_script_timeout(STEP_TIMEOUT)
-
-    def open(self):
-        self.driver.get(self.server.url)
-
-    def close(self):
-        try:
-            self.driver.quit()
-        finally:
-            self.server.close()
-            shutil.rmtree(self.profile, ignore_errors=True)
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def console(self):
-        return self.driver.get_log("browser") if hasattr(self.driver, "get_log") else []
-
-    def wait(self, what, condition, timeout=STEP_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserFailure(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(0.02)
+class PageReading:
+    """What the tests read from the page, for either browser: needs js()."""
 
     def windows(self):
         """Frames in the page: [{id, title, width, height, box, text}], oldest first."""
@@ -145,7 +103,14 @@ class Page:
         data = self.js("""
             const canvas = document.getElementById(arguments[0]);
             if (!canvas) return null;
-            const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+            // Read through a copy made for reading, so the page's own canvas sees
+            // no readback (the browser would warn about it).
+            const copy = document.createElement("canvas");
+            copy.width = canvas.width;
+            copy.height = canvas.height;
+            const reader = copy.getContext("2d", {willReadFrequently: true});
+            reader.drawImage(canvas, 0, 0);
+            const rgba = reader.getImageData(0, 0, canvas.width, canvas.height).data;
             let rgb = new Uint8Array(canvas.width * canvas.height * 3);
             for (let i = 0, j = 0; i < rgba.length; i += 4) {
                 rgb[j++] = rgba[i]; rgb[j++] = rgba[i + 1]; rgb[j++] = rgba[i + 2];
@@ -160,6 +125,56 @@ class Page:
         width, height, encoded = data
         return images.Image(width, height, base64.b64decode(encoded))
 
+
+class Page(PageReading):
+    """One Chromium with the game's page loaded."""
+
+    def __init__(self, site, javascript=True):
+        if not os.path.isfile(os.path.join(site, "index.html")):
+            raise BrowserFailure(f"{site} has no index.html: cmake --build --preset web")
+        self.server = Server(site)
+        self.profile = tempfile.mkdtemp(prefix="nekoflip-chromium-")
+        service = Service(find_program("CHROMEDRIVER", ["chromedriver"]))
+        self.driver = webdriver.Chrome(service=service,
+                                       options=chromium_options(self.profile, javascript))
+        self.driver.set_script_timeout(STEP_TIMEOUT)
+
+    def open(self):
+        self.driver.get(self.server.url)
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.server.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def console(self):
+        return self.driver.get_log("browser") if hasattr(self.driver, "get_log") else []
+
+    def wait(self, what, condition, timeout=STEP_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserFailure(f"timed out after {timeout} s waiting for {what}")
+            time.sleep(0.02)
+
+    def click_at(self, x, y):
+        """A mouse click at page pixel (x, y)."""
+        actions = ActionChains(self.driver)
+        actions.w3c_actions.pointer_action.move_to_location(round(x), round(y))
+        actions.w3c_actions.pointer_action.click()
+        actions.perform()
+
+    def press(self, key):
+        """A key press to whatever has the keyboard focus."""
+        ActionChains(self.driver).send_keys(key).perform()
 
 def parse_png(data):
     """An 8-bit RGB or RGBA PNG, not interlaced, as an images.Image (alpha dropped)."""

@@ -15,7 +15,10 @@
 """
 
 import argparse
+import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -24,13 +27,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 import board_reader  # noqa: E402
 import expected  # noqa: E402
 import images  # noqa: E402
-from browser import BrowserFailure, Page  # noqa: E402
+from browser import BrowserFailure, Page, Server, parse_png  # noqa: E402
 from e2e_game import check_background, check_score  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
 
@@ -57,14 +59,28 @@ class Run:
             computer = images.bmp_pixels(f.read())
         self.reader = board_reader.BoardReader(human, computer)
         self.opening = expected.opening(args.expected)
-        self.page = Page(args.site, scratch=args.work_dir)
+        if args.browser == "firefox":
+            import firefox_bidi
+            self.page = firefox_bidi.Page(args.site)
+        else:
+            self.page = Page(args.site)
         self.seen_boxes = set()
 
     def close(self):
         problems = [line for line in self.output() if "rror" in line or "bort" in line]
+        noise = self.console_noise()
         self.page.close()
         if problems:
             raise E2eFailure(f"the program wrote: {problems}")
+        if noise:
+            raise E2eFailure(f"the console has warnings or errors: {noise}")
+
+    def console_noise(self):
+        try:
+            return [entry["message"] for entry in self.page.console()
+                    if entry["level"] in ("WARNING", "SEVERE")]
+        except Exception:  # the page may be gone already
+            return []
 
     def output(self):
         try:
@@ -132,10 +148,7 @@ class Run:
         """A mouse click at client pixel (x, y) of the canvas, wherever the page put it;
         whatever lies on top at that point gets it, as with a real mouse."""
         left, top = self.canvas_origin(canvas)
-        actions = ActionChains(self.page.driver)
-        actions.w3c_actions.pointer_action.move_to_location(round(left + x), round(top + y))
-        actions.w3c_actions.pointer_action.click()
-        actions.perform()
+        self.page.click_at(left + x, top + y)
 
     def click_square(self, row, column):
         x, y = board_reader.square_origin(row, column)
@@ -152,7 +165,7 @@ class Run:
 
     def key(self, key):
         """A key press to whatever has the keyboard focus."""
-        ActionChains(self.page.driver).send_keys(key).perform()
+        self.page.press(key)
 
     def focused(self):
         return self.page.js("return document.activeElement ? document.activeElement.id : null")
@@ -210,6 +223,16 @@ class Run:
                     g.top + g.height / 2 - b.top - b.height / 2];""", GAME, box["id"])
         if max(abs(v) for v in geometry) > 1:
             raise E2eFailure(f"{what}: the box is {geometry} pixels off the game's centre")
+        # Tab keeps the keyboard in the box; its OK shows the focus ring, over the button.
+        self.key(Keys.TAB)
+        if self.focused() != box["id"]:
+            raise E2eFailure(f"{what}: Tab took the focus out of the box to {self.focused()}")
+        ring = self.focus_ring(box["id"], ".w32-default")
+        button = self.ok_button(box)
+        if self.page_has_focus() and (ring is None or ring[0] == "none" or ring[1] == "none" or ring[2] < 1 or
+                [round(v) for v in ring[3:]] != list(button)):
+            raise E2eFailure(f"{what}: the OK button's focus ring is {ring}, want one over "
+                             f"the button at {button}")
         picture = self.image(box["id"])
         if picture.pixel(picture.width // 2, 4) != (255, 255, 255):
             raise E2eFailure(f"{what}: the box's panel is not drawn")
@@ -220,7 +243,8 @@ class Run:
             raise E2eFailure(f"{what}: only {ink} dark pixels where the text {text!r} goes")
         return box
 
-    def press_ok(self, box):
+    def ok_button(self, box):
+        """The OK button's client rectangle (left, top, width, height), from its accent frame."""
         picture = self.image(box["id"])
         # The button's accent frame, in the grey strip at the bottom (the
         # information symbol above it has the same colour).
@@ -230,7 +254,46 @@ class Run:
             raise E2eFailure("the box has no OK button")
         xs = [x for x, _ in accent]
         ys = [y for _, y in accent]
-        self.click((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2, canvas=box["id"])
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def press_ok(self, box):
+        left, top, width, height = self.ok_button(box)
+        self.click(left + width // 2, top + height // 2, canvas=box["id"])
+
+    def board_label(self):
+        return self.page.js("const c = document.getElementById(arguments[0]);"
+                            "return [c.getAttribute('role'), c.getAttribute('aria-label')];", GAME)
+
+    def check_label(self, board, what):
+        """The board's role, and its label with the score of `board`, once its picture shows."""
+        you, computer = expected.counts(board)
+        want = ["application", f"Nekoflip board, you {you}, computer {computer}"]
+        try:
+            self.page.wait(f"the board's label after {what}", lambda: self.board_label() == want,
+                           timeout=2)
+        except BrowserFailure:
+            raise E2eFailure(f"after {what} the board is labelled {self.board_label()}, "
+                             f"want {want}")
+
+    def focus_ring(self, element_id, selector="canvas"):
+        """The outline style and width that show the keyboard focus on the element
+        (the canvas itself, or its frame's default-button ring)."""
+        return self.page.js("""
+            const frame = document.getElementById(arguments[0]).parentElement;
+            const element = arguments[1] == "canvas" ? frame.querySelector("canvas")
+                                                     : frame.querySelector(arguments[1]);
+            if (!element) return null;
+            const style = getComputedStyle(element);
+            const r = element.getBoundingClientRect();
+            return [style.display, style.outlineStyle, parseFloat(style.outlineWidth),
+                    r.left - frame.querySelector("canvas").getBoundingClientRect().left,
+                    r.top - frame.querySelector("canvas").getBoundingClientRect().top,
+                    r.width, r.height];""", element_id, selector)
+
+    def page_has_focus(self):
+        """Whether the browser's window has the system focus, without which no
+        element matches :focus (headless Firefox never gets it)."""
+        return self.page.js("return document.hasFocus()")
 
     def wait_box_gone(self, box, what):
         self.page.wait(what, lambda: all(b["id"] != box["id"] for b in self.page.windows()))
@@ -253,6 +316,17 @@ def opening(run):
         raise E2eFailure(f"the caption reads {game['title']!r}")
     if not game["focused"]:
         raise E2eFailure(f"the canvas does not have the focus on load ({run.focused()} has)")
+    run.check_label(run.opening, "the opening")
+    # With the keyboard, the board shows a ring around it; without, none.
+    if not run.page_has_focus():
+        log("the browser's window has no system focus here: the focus ring is not seen")
+        return
+    ring = run.focus_ring(GAME)
+    run.page.js("document.activeElement.blur()")
+    unfocused = run.focus_ring(GAME)
+    if ring[1] == "none" or ring[2] < 2 or unfocused[1] != "none":
+        raise E2eFailure(f"the board's outline is {ring[1:3]} with the focus and "
+                         f"{unfocused[1:3]} without, want a ring with it alone")
     scale = run.page.js("""
         const c = document.getElementById(arguments[0]);
         const r = c.getBoundingClientRect();
@@ -277,7 +351,8 @@ def first_moves(run):
     for step in steps:
         run.play_step(step, before, None)
         before = step.last_board()
-        log(f"clicked {step.square}; the computer replied")
+        run.check_label(before, f"the reply to {step.square}")
+        log(f"clicked {step.square}; the computer replied; the label gives the score")
     # Escape starts a new game at once.
     run.key(Keys.ESCAPE)
     run.wait_board(run.opening, {before}, "the new game after Escape")
@@ -419,12 +494,217 @@ def crisp(run):
         f"with every pixel doubled")
 
 
+# What a player must never be shown.
+DEVELOPER_TEXT = ("ASSERTIONS", "Aborted(", "RuntimeError", "TypeError", "wasm", "fetch",
+                  "undefined")
+FAILURE_BOUND = 10  # seconds within which a failure is said
+
+
+def failure_message(page, what):
+    """Waits for the page's plain failure message; returns it with the seconds it took."""
+    began = time.monotonic()
+    try:
+        said = page.wait(f"the message that {what}", lambda: page.js("""
+            const status = document.getElementById("status");
+            const link = status && status.querySelector("a");
+            return status && status.classList.contains("failed") && link
+                ? [status.textContent, link.textContent, performance.now()] : null;"""),
+            timeout=FAILURE_BOUND)
+    except BrowserFailure as error:
+        raise E2eFailure(f"{error}; the page reads "
+                         f"{page.js('return document.body.innerText')!r}")
+    text, link, at = said
+    if link != "Reload" or any(word in text for word in DEVELOPER_TEXT):
+        raise E2eFailure(f"when {what} the page says {text!r} with the link {link!r}")
+    if "Loading" in page.js("return document.body.innerText"):
+        raise E2eFailure(f"when {what} the page still says it is loading")
+    return text, at, time.monotonic() - began
+
+
+def failures(run):
+    """Each way the game cannot start or stops, in a fresh browser each (a service
+    worker from an earlier load would answer in place of the network)."""
+    run.page.close()
+    work = os.path.join(run.args.work_dir, "failures")
+    shutil.rmtree(work, ignore_errors=True)
+    without_wasm = os.path.join(work, "without-wasm")
+    shutil.copytree(run.args.site, without_wasm)
+    os.remove(os.path.join(without_wasm, "nekoflip.wasm"))
+
+    def blocked(pattern):
+        def prepare(page):
+            page.driver.execute_cdp_cmd("Network.enable", {})
+            page.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [pattern]})
+        return prepare
+
+    def no_webassembly(page):
+        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": "delete window.WebAssembly;"})
+
+    cases = [("the .wasm is blocked", run.args.site, blocked("*nekoflip.wasm")),
+             ("the .wasm answers 404", without_wasm, None),
+             ("nekoflip.js is blocked", run.args.site, blocked("*nekoflip.js")),
+             ("the browser has no WebAssembly", run.args.site, no_webassembly)]
+    for what, site, prepare in cases:
+        page = Page(site)
+        try:
+            if prepare:
+                prepare(page)
+            page.open()
+            text, at, _ = failure_message(page, what)
+            log(f"{what}: {text!r} at {at:.0f} ms after navigation")
+        finally:
+            page.close()
+
+    # A fault in the running program: a present that throws.
+    page = Page(run.args.site)
+    try:
+        run.page = page
+        run.start()
+        # The canvas refuses the next picture, from inside the running program.
+        page.js("""document.getElementById(arguments[0]).getContext("2d").putImageData =
+                       () => { throw new Error("a fault in the drawing"); };""", GAME)
+        began = time.monotonic()
+        run.click_square(*expected.first_marked_game(run.args.expected)[0].square)
+        text, _, _ = failure_message(page, "the program stops")
+        log(f"a fault while running: {text!r} {time.monotonic() - began:.2f} s after the click")
+    finally:
+        page.close()
+
+    # JavaScript turned off: the notice alone, without the loading line.
+    page = Page(run.args.site, javascript=False)
+    try:
+        page.open()
+        shown = page.driver.find_element("tag name", "body").text
+        if "JavaScript" not in shown or "Reload" not in shown or "Loading" in shown:
+            raise E2eFailure(f"with JavaScript off the page reads {shown!r}")
+        log(f"JavaScript off: {shown.splitlines()[1]!r}")
+    finally:
+        page.close()
+    run.page = Page(run.args.site)  # for close()
+
+
+def cache_names(page):
+    page.js("""window.nekoflipCaches = null;
+               caches.keys().then(names => { window.nekoflipCaches = names; });""")
+    return page.wait("the cache names", lambda: page.js("return window.nekoflipCaches"))
+
+
+def offline(run):
+    """Once loaded the game starts with the server gone; a changed build replaces the
+    kept one on the next visit."""
+    site = os.path.join(run.args.work_dir, "offline-site")
+    shutil.rmtree(site, ignore_errors=True)
+    shutil.copytree(run.args.site, site)
+    run.page.server.close()
+    run.page.server = Server(site)
+    port = run.page.server.httpd.server_address[1]
+    run.start()
+    manifest = run.page.js("""
+        const link = document.querySelector('link[rel="manifest"]');
+        const request = new XMLHttpRequest();
+        request.open("GET", link.href, false);
+        request.send();
+        return [request.status, request.responseText,
+                document.querySelector('meta[name="theme-color"]').content,
+                document.querySelector('link[rel="apple-touch-icon"]').href];""")
+    parsed = json.loads(manifest[1])
+    sizes = sorted(icon["sizes"] for icon in parsed["icons"])
+    if (manifest[0] != 200 or sizes != ["192x192", "512x512"] or
+            parsed["display"] != "standalone" or parsed["start_url"].startswith("/")):
+        raise E2eFailure(f"the manifest: {manifest[:1]} {parsed}")
+    for icon in parsed["icons"]:
+        with open(os.path.join(site, icon["src"]), "rb") as f:
+            picture = parse_png(f.read())
+        if f"{picture.width}x{picture.height}" != icon["sizes"]:
+            raise E2eFailure(f"{icon['src']} is {picture.width} x {picture.height}")
+    run.page.wait("the service worker to take over", lambda: run.page.js(
+        "return !!navigator.serviceWorker.controller"))
+    first = cache_names(run.page)
+    log(f"manifest with icons {sizes}, theme colour {manifest[2]}; kept as {first}")
+
+    run.page.server.close()
+    run.page.open()
+    run.wait_board(run.opening, {NO_WINDOW}, "the opening position with the server gone")
+    log("with the server gone a reload shows the opening position")
+
+    # The next build: another page and another service worker.
+    with open(os.path.join(site, "index.html")) as f:
+        page = f.read()
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write(page.replace("</main>", '<p id="next-build">The next build.</p></main>'))
+    with open(os.path.join(site, "sw.js")) as f:
+        worker = f.read()
+    version = re.search(r'const CACHE = "nekoflip-([0-9a-f]+)"', worker).group(1)
+    following = f"{int(version, 16) ^ 1:0{len(version)}x}"
+    with open(os.path.join(site, "sw.js"), "w") as f:
+        f.write(worker.replace(version, following))
+    run.page.server = Server(site, port)
+    run.page.open()
+    run.wait_board(run.opening, {NO_WINDOW}, "the opening position of the next build")
+    if not run.page.js("return !!document.getElementById('next-build')"):
+        raise E2eFailure("the next visit shows the old build's page")
+    try:
+        run.page.wait("the next build's cache alone",
+                      lambda: cache_names(run.page) == [f"nekoflip-{following}"])
+    except BrowserFailure as error:
+        raise E2eFailure(f"{error}: the caches are {cache_names(run.page)}")
+    run.page.server.close()
+    run.page.open()
+    run.wait_board(run.opening, {NO_WINDOW}, "the next build's opening with the server gone")
+    if not run.page.js("return !!document.getElementById('next-build')"):
+        raise E2eFailure("offline the page is the old build's")
+    log(f"the next build replaced {first} with {cache_names(run.page)} and starts offline")
+    run.page.server = Server(site, port)  # for close()
+
+
+def hidden(run):
+    """While the page is hidden the game sets no timer; a reply due meanwhile comes
+    when it shows again."""
+    run.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.nekoflipTimers = [];
+        const setTimer = window.setTimeout;
+        window.setTimeout = function (callback, ms) {
+            window.nekoflipTimers.push([performance.now(), document.hidden]);
+            return setTimer.apply(this, arguments);
+        };
+        window.nekoflipHidden = false;
+        Object.defineProperty(document, "hidden", {get: () => window.nekoflipHidden});
+        window.nekoflipShow = (shown) => {
+            window.nekoflipHidden = !shown;
+            document.dispatchEvent(new Event("visibilitychange"));
+        };"""})
+    step = expected.first_marked_game(run.args.expected)[0]
+    run.start()
+    shown_rate = run.page.js("""
+        const t = window.nekoflipTimers;
+        const recent = t.filter(([at]) => at > performance.now() - 1000);
+        return recent.length;""")
+    run.page.js("window.nekoflipShow(false)")
+    began = run.page.js("return performance.now()")
+    run.click_square(*step.square)
+    time.sleep(2)
+    run.stays(step.pending, "while the page is hidden")
+    ended = run.page.js("return performance.now()")
+    timers = run.page.js("return window.nekoflipTimers.filter(([at]) => at > arguments[0])"
+                         ".length", began)
+    seconds = (ended - began) / 1000
+    if timers > seconds:
+        raise E2eFailure(f"{timers} timers in {seconds:.1f} s while hidden, want at most 1 a "
+                         f"second")
+    run.page.js("window.nekoflipShow(true)")
+    run.wait_board(step.reply, {step.pending}, "the reply once the page shows")
+    log(f"shown: {shown_rate} timers a second; hidden: {timers} in {seconds:.1f} s, the "
+        f"reply waited; shown again, the reply came")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command",
                         choices=["opening", "first-moves", "tap", "whole-game", "parity",
-                                 "crisp"])
+                                 "crisp", "failures", "offline", "hidden"])
+    parser.add_argument("--browser", choices=["chromium", "firefox"], default="chromium")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--site", required=True, help="the built folder of the page")
     parser.add_argument("--expected", required=True, help="the e2e_expected program")
@@ -437,6 +717,8 @@ def main():
         print(f"SKIPPED: no browser build at {args.site} "
               f"(cmake --preset web && cmake --build --preset web)")
         return 77
+    # The browsers' profiles go to the test's own folder, not the system's.
+    tempfile.tempdir = args.work_dir
     run = Run(args)
     try:
         if args.command == "opening":
@@ -449,6 +731,12 @@ def main():
             whole_game(run, args.game)
         elif args.command == "crisp":
             crisp(run)
+        elif args.command == "failures":
+            failures(run)
+        elif args.command == "offline":
+            offline(run)
+        elif args.command == "hidden":
+            hidden(run)
         else:
             parity(run)
     except (E2eFailure, BrowserFailure) as error:
