@@ -9,6 +9,10 @@
   (it redraws ten times a second), from /proc/<pid>/stat; the rest of
   Chromium's processes beside it
 - the same 20 s for build/linux/nekoflip in an Xvfb window
+- the renderer's CPU at rest against an empty page that wakes ten times a
+  second, in interleaved pairs (the game, then the empty page, in fresh
+  browsers), as a ratio
+- timers the page sets in 10 s while its tab is in the background
 
   measure_web.py --site build/web/site --linux-exe build/linux/nekoflip
 """
@@ -118,6 +122,83 @@ def browser_figures(site):
         page.close()
 
 
+PAIRS = 4
+PAIR_SECONDS = 15
+EMPTY_PAGE = """<!doctype html><title>empty</title>
+<script>setInterval(() => {}, 100);</script>
+"""
+
+
+def cpu_ns(pid):
+    """CPU time of all the process's threads in nanoseconds, from schedstat."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def renderer_at_rest(site, ready):
+    """The busiest renderer's CPU time (ms) over PAIR_SECONDS once the page is ready."""
+    page = Page(site)
+    try:
+        page.open()
+        page.wait("the page", lambda: page.js(ready))
+        time.sleep(2)
+        pids = descendants(page.driver.service.process.pid)
+        renderers = [p for p in pids if "--type=renderer" in command_line(p)]
+        before = {p: cpu_ns(p) for p in renderers}
+        time.sleep(PAIR_SECONDS)
+        return max(cpu_ns(p) - before[p] for p in renderers
+                   if os.path.exists(f"/proc/{p}")) / 1e6
+    finally:
+        page.close()
+
+
+def rest_against_empty(site, work):
+    empty = os.path.join(work, "empty-page")
+    os.makedirs(empty, exist_ok=True)
+    with open(os.path.join(empty, "index.html"), "w") as f:
+        f.write(EMPTY_PAGE)
+    pairs = []
+    for _ in range(PAIRS):
+        game = renderer_at_rest(site, "return nekoflipFirstBoard")
+        bare = renderer_at_rest(empty, "return document.readyState == 'complete'")
+        pairs.append((game, bare))
+    return pairs
+
+
+def hidden_timers(site):
+    """Timers set in 10 s with the game's tab behind another one, and in 10 s shown."""
+    page = Page(site)
+    try:
+        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.nekoflipTimers = 0;
+            const setTimer = window.setTimeout;
+            window.setTimeout = function () {
+                ++window.nekoflipTimers;
+                return setTimer.apply(this, arguments);
+            };"""})
+        page.open()
+        page.wait("the first board picture", lambda: page.js("return nekoflipFirstBoard"))
+        game = page.driver.current_window_handle
+        start = page.js("return nekoflipTimers")
+        time.sleep(10)
+        shown = page.js("return nekoflipTimers") - start
+        start = page.js("return nekoflipTimers")
+        page.driver.switch_to.new_window("tab")
+        time.sleep(10)
+        page.driver.switch_to.window(game)
+        state = page.js("return document.visibilityState")
+        hidden = page.js("return nekoflipTimers") - start
+        return shown, hidden, state
+    finally:
+        page.close()
+
+
 def linux_idle(exe):
     processes = Processes()
     try:
@@ -138,8 +219,11 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--site", required=True)
     parser.add_argument("--linux-exe", required=True)
+    parser.add_argument("--work-dir", default="build/web/measure")
     args = parser.parse_args()
 
+    pairs = rest_against_empty(args.site, args.work_dir)
+    shown, hidden, state = hidden_timers(args.site)
     loads, renderer, rest, renderer_count = browser_figures(args.site)
     linux = linux_idle(args.linux_exe)
 
@@ -154,6 +238,13 @@ def main():
           f"{percent(rest, IDLE_SECONDS):.2f} % of a core |")
     print(f"| idle CPU over {IDLE_SECONDS} s, the Linux build in Xvfb | "
           f"{percent(linux, IDLE_SECONDS):.2f} % of a core |")
+    ratios = [game / bare for game, bare in pairs if bare > 0]
+    print(f"| renderer CPU at rest / empty 10 Hz page, {len(pairs)} interleaved pairs of "
+          f"{PAIR_SECONDS} s (median; pairs) | {statistics.median(ratios):.2f} "
+          f"({' '.join(f'{r:.2f}' for r in ratios)}; CPU ms "
+          f"{' '.join(f'{g:.0f}/{b:.0f}' for g, b in pairs)}) |")
+    print(f"| timers set by the page in 10 s: shown / in a background tab | {shown} / "
+          f"{hidden} (back in front: {state}) |")
 
 
 if __name__ == "__main__":
