@@ -76,6 +76,17 @@ def chromium_options(profile, javascript=True):
 class PageReading:
     """What the tests read from the page, for either browser: needs js()."""
 
+    def wait(self, what, condition, timeout=STEP_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserFailure(f"timed out after {timeout} s waiting for {what}")
+            time.sleep(0.02)
+
+
     def windows(self):
         """Frames in the page: [{id, title, width, height, box, text}], oldest first."""
         return self.js("""
@@ -154,16 +165,6 @@ class Page(PageReading):
 
     def console(self):
         return self.driver.get_log("browser") if hasattr(self.driver, "get_log") else []
-
-    def wait(self, what, condition, timeout=STEP_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserFailure(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(0.02)
 
     def click_at(self, x, y):
         """A mouse click at page pixel (x, y)."""

@@ -181,16 +181,6 @@ class Page(PageReading):
         return [{"level": levels.get(entry.get("level"), "INFO"), "message": entry.get("text")}
                 for entry in self.logs]
 
-    def wait(self, what, condition, timeout=STEP_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserFailure(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(0.02)
-
     def click_at(self, x, y):
         self.command("input.performActions", {"context": self.context, "actions": [{
             "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},

@@ -721,24 +721,11 @@ def main():
     tempfile.tempdir = args.work_dir
     run = Run(args)
     try:
-        if args.command == "opening":
-            opening(run)
-        elif args.command == "first-moves":
-            first_moves(run)
-        elif args.command == "tap":
-            tap(run)
-        elif args.command == "whole-game":
-            whole_game(run, args.game)
-        elif args.command == "crisp":
-            crisp(run)
-        elif args.command == "failures":
-            failures(run)
-        elif args.command == "offline":
-            offline(run)
-        elif args.command == "hidden":
-            hidden(run)
-        else:
-            parity(run)
+        commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
+                    "whole-game": lambda run: whole_game(run, args.game), "parity": parity,
+                    "crisp": crisp, "failures": failures, "offline": offline,
+                    "hidden": hidden}
+        commands[args.command](run)
     except (E2eFailure, BrowserFailure) as error:
         log(f"FAILED: {error}")
         for line in run.output():

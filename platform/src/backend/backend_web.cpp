@@ -12,7 +12,10 @@
 // keyboard focus (it takes it when shown and when clicked); message boxes as
 // a second frame centred over the owner, with a veil that keeps pointer
 // input off the owner and hands the focus to the box, described for screen
-// readers as an alert dialog with the box's text.
+// readers as an alert dialog with the box's text, keeping Tab inside it and
+// showing a focus ring on its OK; a focus ring on a window with the keyboard.
+// While the page is hidden a wait sets no timer: it ends when the page shows
+// again, and whatever fell due meanwhile runs then.
 // The display is the screen, or the page's viewport where that is larger.
 // Leaves out: resizing, minimising and maximising, the close button (a page
 // is closed with its tab), mouse capture and the wheel, text input and IMEs.
@@ -22,8 +25,11 @@
 // Text comes from fonts/font_face_web.cpp, the browser's own text engine.
 //
 // Each present raises a "w32present" event on the canvas (it bubbles), with
-// the window number and performance.now() as its detail, for pages that
-// want to know when a picture arrived.
+// the window number, performance.now() and the pixels put in (RGBA, valid
+// only while the event is handled) as its detail, for pages that want to
+// know when and what picture arrived without reading the canvas back.
+// The waits are called directly (backend/waiting_calls.h), not through the
+// table, so that Asyncify may ignore indirect calls.
 #include "backend/backend.h"
 #include "backend/waiting_calls.h"
 #include "core/window_events.h"
