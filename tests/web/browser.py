@@ -102,13 +102,6 @@ class PageReading:
                         focused: document.activeElement === canvas};
             });""")
 
-    def screenshot(self, left, top, width, height):
-        """The page's pixels in that CSS rectangle, at the device's pixel density."""
-        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
-            "format": "png",
-            "clip": {"x": left, "y": top, "width": width, "height": height, "scale": 1}})
-        return parse_png(base64.b64decode(shot["data"]))
-
     def canvas_image(self, canvas_id):
         """The canvas's pixels as an images.Image, None while there is no such canvas."""
         data = self.js("""
@@ -165,6 +158,13 @@ class Page(PageReading):
 
     def console(self):
         return self.driver.get_log("browser") if hasattr(self.driver, "get_log") else []
+
+    def screenshot(self, left, top, width, height):
+        """The page's pixels in that CSS rectangle, at the device's pixel density."""
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png",
+            "clip": {"x": left, "y": top, "width": width, "height": height, "scale": 1}})
+        return parse_png(base64.b64decode(shot["data"]))
 
     def click_at(self, x, y):
         """A mouse click at page pixel (x, y)."""
