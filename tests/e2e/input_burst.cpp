@@ -1,10 +1,11 @@
 // Floods the game's window with input through XTest and then plays a move:
-//   e2e_input_burst EVENTS
-// waits for the game's window to show the board with marks, sends EVENTS
-// events as fast as the server takes them (pointer moves, left clicks off the
-// board, key presses other than Escape), clicks the first marked square and
-// waits for the computer's reply to be presented. Prints
-//   burst_events=N burst_ms=B reply_ms=R
+//   e2e_input_burst POINTER_EVENTS KEY_PRESSES
+// waits for the game's window to show the board with marks, sends
+// POINTER_EVENTS pointer events (moves and left clicks off the board) and
+// KEY_PRESSES presses of keys other than Escape, each with its release, spread
+// evenly among them, as fast as the server takes them; then clicks the first
+// marked square and waits for the computer's reply to be presented. Prints
+//   burst_events=N key_presses=K burst_ms=B reply_ms=R
 // with R counted from the end of the burst (the click comes right after it).
 // Exits 1 when no reply shows within 30 s.
 //
@@ -69,11 +70,12 @@ int IgnoreXError(Display*, XErrorEvent*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s EVENTS\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s POINTER_EVENTS KEY_PRESSES\n", argv[0]);
         return 2;
     }
     const long events = std::strtol(argv[1], nullptr, 10);
+    const long keyPresses = std::strtol(argv[2], nullptr, 10);
     XSetErrorHandler(IgnoreXError);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -119,30 +121,27 @@ int main(int argc, char** argv) {
         return (seed >> 16) & 0x7FFF;
     };
     const Clock::time_point burstStart = Clock::now();
-    long sent = 0;
-    while (sent < events) {
-        const int x = left + 450 + static_cast<int>(next() % 320);
-        const int y = top + 10 + static_cast<int>(next() % 420);
-        switch (sent % 5) {
-            case 0:
-            case 1:
-            case 2:
-                XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
-                sent += 1;
-                break;
-            case 3:
-                XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
+    long sent = 0, pointer = 0, pressed = 0;
+    while (pointer < events || pressed < keyPresses) {
+        if (pressed < keyPresses &&
+            (pointer >= events || pressed * events <= pointer * keyPresses)) {
+            const KeyCode key = keys[next() % 4];
+            XTestFakeKeyEvent(display, key, True, CurrentTime);
+            XTestFakeKeyEvent(display, key, False, CurrentTime);
+            sent += 2;
+            ++pressed;
+        } else {
+            const int x = left + 450 + static_cast<int>(next() % 320);
+            const int y = top + 10 + static_cast<int>(next() % 420);
+            XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
+            // Every fourth move is followed by a click there.
+            const int added = pointer % 4 == 3 ? 3 : 1;
+            if (added == 3) {
                 XTestFakeButtonEvent(display, 1, True, CurrentTime);
                 XTestFakeButtonEvent(display, 1, False, CurrentTime);
-                sent += 3;
-                break;
-            default: {
-                const KeyCode key = keys[next() % 4];
-                XTestFakeKeyEvent(display, key, True, CurrentTime);
-                XTestFakeKeyEvent(display, key, False, CurrentTime);
-                sent += 2;
-                break;
             }
+            sent += added;
+            pointer += added;
         }
         if (sent % 1000 < 3) {
             XFlush(display);
@@ -167,14 +166,16 @@ int main(int argc, char** argv) {
                 added += !before.IsDisc(i) && now.IsDisc(i) ? 1 : 0;
             }
             if (added >= 2 && !now.Marks().empty()) {
-                std::printf("burst_events=%ld burst_ms=%.0f reply_ms=%.1f\n", sent, burstMs,
-                            MillisecondsSince(burstEnd));
+                std::printf("burst_events=%ld key_presses=%ld burst_ms=%.0f reply_ms=%.1f\n", sent,
+                            pressed, burstMs, MillisecondsSince(burstEnd));
                 return 0;
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::fprintf(stderr, "burst_events=%ld burst_ms=%.0f: no reply within 30 s of the burst\n",
-                 sent, burstMs);
+    std::fprintf(stderr,
+                 "burst_events=%ld key_presses=%ld burst_ms=%.0f: no reply within 30 s of the "
+                 "burst\n",
+                 sent, pressed, burstMs);
     return 1;
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""A burst of 100,000 X input events, then a move: the Linux game must answer.
+"""A burst of X input, then a move: the Linux game must answer.
 
 Starts the game in a private Xvfb, has the burst helper send the events
-through XTest (pointer moves, clicks off the board, keys other than Escape)
-and click a marked square, and checks that the computer's reply is on the
-screen within 5 s of the burst's end. This is a liveness bound, not a speed
-target: the measured time is printed.
+through XTest (pointer moves and clicks off the board, and presses of keys
+other than Escape among them) and click a marked square, and checks that the
+computer's reply is on the screen within 5 s of the burst's end. This is a
+liveness bound, not a speed target: the measured time is printed.
 
-usage: input_burst.py GAME BURST_HELPER [EVENTS]
+usage: input_burst.py GAME BURST_HELPER [POINTER_EVENTS [KEY_PRESSES]]
 """
 import os
 import subprocess
@@ -22,11 +22,12 @@ LIMIT_MS = 5000
 def main():
     game_path, helper = sys.argv[1], sys.argv[2]
     events = sys.argv[3] if len(sys.argv) > 3 else "100000"
+    key_presses = sys.argv[4] if len(sys.argv) > 4 else "100000"
     processes = Processes()
     session = XSession(processes)
     game = processes.start([game_path], env=session.env, stdout=subprocess.DEVNULL)
     wait_for("the game's window", lambda: session.visible_windows("^Nekoflip$"), 20)
-    result = subprocess.run([helper, events], env=session.env, capture_output=True, text=True,
+    result = subprocess.run([helper, events, key_presses], env=session.env, capture_output=True, text=True,
                             timeout=120)
     print(result.stdout.strip())
     if result.returncode != 0:

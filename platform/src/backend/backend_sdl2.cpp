@@ -33,9 +33,12 @@
 // redraws an unchanged picture ten times a second leaves the display alone.
 #include "backend/backend.h"
 #include "backend/wayland_desktop_sdl2.h"
+#include "backend/session_bus.h"
 #include "backend/x11_connection.h"
+#include "backend/x11_depth_sdl2.h"
 #include "backend/x11_desktop_sdl2.h"
 #include "backend/x11_window_hints_sdl2.h"
+#include "backend/x11_events_sdl2.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
 #include "shared/say_once.h"
@@ -282,6 +285,7 @@ bool Start() {
     if (!wayland::Expected()) {
         setenv("XCOMPOSEFILE", "/dev/null", 0);
     }
+    AskForStandardSessionBusOnly();
     x11::KeepRunningOnErrors();  // before SDL_Init, which keeps what it finds
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "No display found (%s): %s\n", NamedDisplays().c_str(),
@@ -307,6 +311,8 @@ bool Start() {
     if (!wayland::Running()) {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
+    SDL_StopTextInput();  // no WM_CHAR is made: spare SDL the input method's work per key
+    x11::StartWatching();
     return true;
 }
 
@@ -331,6 +337,7 @@ void DestroyWindowFor(HWND hwnd) {
         g_keyboardFocus = nullptr;
     }
     g_byId.erase(SDL_GetWindowID(sdl.window));
+    x11::ForgetWindow(sdl.window);
     SDL_DestroyWindow(sdl.window);
     g_windows.erase(found);
 }
@@ -342,6 +349,7 @@ void Stop() {
     g_scale = 1;
     g_scaleRead = false;
     x11::ForgetConnection();
+    x11::StopWatching();
     SDL_Quit();
 }
 
@@ -373,7 +381,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     if (SDL_GetWindowSurface(window) == nullptr) {
-        std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
+        x11::TellRefusedSurface(window);
         SDL_DestroyWindow(window);
         return false;
     }
@@ -404,6 +412,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
     x11::NoteConnection(window);
+    x11::WatchWindow(window);
     return true;
 }
 
@@ -532,6 +541,23 @@ WPARAM VirtualKeyOf(SDL_Keycode key) {
         default:
             return 0;
     }
+}
+
+void QueueKey(Uint32 windowId, SDL_Keycode sym, bool down, bool repeat) {
+    WPARAM key = VirtualKeyOf(sym);
+    if (key == 0) {
+        return;
+    }
+    HWND target = WindowOf(windowId);
+    if (target == nullptr) {
+        target = g_keyboardFocus;  // SDL knows no focus window; keep the last one
+    }
+    // Keys for a disabled owner go to its box, the active window on Windows.
+    if (SdlWindow* box = ModalBoxOf(target)) {
+        target = WindowOf(SDL_GetWindowID(box->window));
+    }
+    core::QueueInput(target, down ? WM_KEYDOWN : WM_KEYUP, key,
+                     core::KeyLParam(key, !down || repeat, !down));
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -691,25 +717,19 @@ void PumpEvents() {
                     core::MouseLParam(ToClient(event.motion.x), ToClient(event.motion.y)));
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                WPARAM key = VirtualKeyOf(event.key.keysym.sym);
-                if (key == 0) {
-                    break;
-                }
-                bool down = event.type == SDL_KEYDOWN;
-                HWND target = WindowOf(event.key.windowID);
-                if (target == nullptr) {
-                    target = g_keyboardFocus;  // SDL knows no focus window; keep the last one
-                }
-                // Keys for a disabled owner go to its box, the active window on Windows.
-                if (SdlWindow* box = ModalBoxOf(target)) {
-                    target = WindowOf(SDL_GetWindowID(box->window));
-                }
-                core::QueueInput(target, down ? WM_KEYDOWN : WM_KEYUP, key,
-                                 core::KeyLParam(key, !down || event.key.repeat != 0, !down));
+            case SDL_KEYUP:
+                QueueKey(event.key.windowID, event.key.keysym.sym, event.type == SDL_KEYDOWN,
+                         event.key.repeat != 0);
                 break;
-            }
             default:
+                if (x11::WatchedEvent watched; x11::Decode(event, watched)) {
+                    if (watched.kind == x11::WatchedEvent::Kind::kKey) {
+                        QueueKey(watched.windowId, watched.key, watched.down, watched.repeat);
+                    } else if (HWND gone = WindowOf(watched.windowId)) {
+                        // Destroyed by another client: as if DestroyWindow had been called.
+                        core::WindowDestroyedOutside(gone);
+                    }
+                }
                 break;
         }
     }

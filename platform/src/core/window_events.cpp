@@ -180,6 +180,10 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
     return SIZE{width, height};
 }
 
+void WindowDestroyedOutside(HWND hwnd) {
+    DestroyWindow(hwnd);
+}
+
 void WindowMinimized(HWND hwnd, bool minimized) {
     auto window = LookUpWindow(hwnd);
     if (window == nullptr || window->minimized == minimized) {

@@ -31,6 +31,9 @@ LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released);
 // largest the window may have. Returns the client size the window now has.
 SIZE ClientResized(HWND hwnd, int width, int height);
 void WindowMinimized(HWND hwnd, bool minimized);
+// Another program destroyed the window's counterpart in the window system: the
+// window is destroyed as by DestroyWindow, its procedure seeing WM_DESTROY.
+void WindowDestroyedOutside(HWND hwnd);
 
 // Live windows, oldest first.
 std::vector<HWND> LiveWindows();
