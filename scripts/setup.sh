@@ -27,7 +27,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
     valgrind file dpkg-dev desktop-file-utils unzip python3-xlib
     zlib1g-dev lintian appstream gzip librsvg2-bin
-    openbox xfwm4 metacity dbus-daemon x11-xserver-utils
+    openbox xfwm4 metacity dbus-daemon dbus-x11 x11-xserver-utils
     kwin-x11 mutter
     sway grim wtype libwayland-dev
 )

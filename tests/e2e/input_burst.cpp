@@ -8,6 +8,9 @@
 //   burst_events=N key_presses=K burst_ms=B reply_ms=R
 // with R counted from the end of the burst (the click comes right after it).
 // Exits 1 when no reply shows within 30 s.
+//   e2e_input_burst clicks N X Y
+// sends N left clicks at screen position (X, Y) as fast as the server takes
+// them and exits; prints clicks=N burst_ms=B.
 //
 // The board is read with the tests' frame reader (tests/support).
 #include <X11/Xlib.h>
@@ -69,13 +72,28 @@ int IgnoreXError(Display*, XErrorEvent*) {
 
 }  // namespace
 
+// N clicks at (x, y), flushed every thousand events.
+int SendClicks(Display* display, long clicks, int x, int y) {
+    const Clock::time_point start = Clock::now();
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    for (long i = 0; i < clicks; ++i) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        if (i % 500 == 499) {
+            XFlush(display);
+        }
+    }
+    XSync(display, False);
+    std::printf("clicks=%ld burst_ms=%.0f\n", clicks, MillisecondsSince(start));
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s POINTER_EVENTS KEY_PRESSES\n", argv[0]);
+    const bool clicks = argc == 5 && std::strcmp(argv[1], "clicks") == 0;
+    if (argc != 3 && !clicks) {
+        std::fprintf(stderr, "usage: %s POINTER_EVENTS KEY_PRESSES | clicks N X Y\n", argv[0]);
         return 2;
     }
-    const long events = std::strtol(argv[1], nullptr, 10);
-    const long keyPresses = std::strtol(argv[2], nullptr, 10);
     XSetErrorHandler(IgnoreXError);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -87,6 +105,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the X server has no XTest extension\n");
         return 1;
     }
+    if (clicks) {
+        return SendClicks(display, std::strtol(argv[2], nullptr, 10),
+                          static_cast<int>(std::strtol(argv[3], nullptr, 10)),
+                          static_cast<int>(std::strtol(argv[4], nullptr, 10)));
+    }
+    const long events = std::strtol(argv[1], nullptr, 10);
+    const long keyPresses = std::strtol(argv[2], nullptr, 10);
 
     // The game's window with the opening marks.
     Window window = 0;

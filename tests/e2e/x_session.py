@@ -122,13 +122,13 @@ WINDOWS_PICTURED_ONE_BY_ONE = {"mutter"}
 class XSession:
     """One fresh Xvfb server and the tools that work on it."""
 
-    def __init__(self, processes, width=1280, height=1024, window_manager=None):
+    def __init__(self, processes, width=1280, height=1024, window_manager=None, depth=24):
         self.processes = processes
         read_end, write_end = os.pipe()
         self.server = processes.start(
             # -noreset: without it the server forgets the root window's properties
             # (the resource database, say) whenever its last client leaves.
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x{depth}",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

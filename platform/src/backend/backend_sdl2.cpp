@@ -672,6 +672,7 @@ void PumpEvents() {
     // What SDL queued, from this pump or from its own calls meanwhile; taken
     // without SDL_PollEvent, which would pump again for every event.
     SDL_Event event;
+    HWND clickedOwner = nullptr;  // a disabled owner that was clicked
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
             case SDL_WINDOWEVENT:
@@ -696,12 +697,8 @@ void PumpEvents() {
                 }
                 NoteCursor(event.button.windowID, event.button.x, event.button.y);
                 HWND target = WindowOf(event.button.windowID);
-                SdlWindow* box = ModalBoxOf(target);
-                if (box != nullptr && down) {
-                    // The owner is disabled: the click brings its box to the front
-                    // (without a window manager nobody else would) and the keys to it.
-                    SDL_RaiseWindow(box->window);
-                    SDL_SetWindowInputFocus(box->window);
+                if (down && ModalBoxOf(target) != nullptr) {
+                    clickedOwner = target;
                 }
                 if (message != 0) {
                     core::QueueInput(
@@ -732,6 +729,14 @@ void PumpEvents() {
                 }
                 break;
         }
+    }
+    // A click on a disabled owner brings its box to the front (without a
+    // window manager nobody else would) and the keys to it: once for all the
+    // clicks read together, as each raise and focus costs round trips to the
+    // server, during which Xlib queues whatever else has come.
+    if (SdlWindow* box = ModalBoxOf(clickedOwner)) {
+        SDL_RaiseWindow(box->window);
+        SDL_SetWindowInputFocus(box->window);
     }
     // The frame of a new box arrives as a property change among these events.
     PlaceFramedWindows();

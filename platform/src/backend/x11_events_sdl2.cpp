@@ -34,6 +34,7 @@ struct Libraries {
     int (*selectInput)(Display*, Window, long) = nullptr;
     KeySym (*keycodeToKeysym)(Display*, KeyCode, int, int) = nullptr;
     int (*free)(void*) = nullptr;
+    int (*putBackEvent)(Display*, XEvent*) = nullptr;
     Status (*queryVersion)(Display*, int*, int*) = nullptr;
     int (*selectEvents)(Display*, Window, XIEventMask*, int) = nullptr;
     XIEventMask* (*getSelectedEvents)(Display*, Window, int*) = nullptr;
@@ -55,6 +56,7 @@ const Libraries* KeyLibraries() {
         Find(x11, "XSelectInput", libraries.selectInput);
         Find(x11, "XkbKeycodeToKeysym", libraries.keycodeToKeysym);
         Find(x11, "XFree", libraries.free);
+        Find(x11, "XPutBackEvent", libraries.putBackEvent);
         Find(xi, "XIQueryVersion", libraries.queryVersion);
         Find(xi, "XISelectEvents", libraries.selectEvents);
         Find(xi, "XIGetSelectedEvents", libraries.getSelectedEvents);
@@ -66,8 +68,8 @@ const Libraries* KeyLibraries() {
         }
         const bool all = libraries.queryExtension && libraries.getWindowAttributes &&
                          libraries.selectInput && libraries.keycodeToKeysym && libraries.free &&
-                         libraries.queryVersion && libraries.selectEvents &&
-                         libraries.getSelectedEvents;
+                         libraries.putBackEvent && libraries.queryVersion &&
+                         libraries.selectEvents && libraries.getSelectedEvents;
         return all ? &libraries : nullptr;
     }();
     return found;
@@ -75,7 +77,8 @@ const Libraries* KeyLibraries() {
 
 struct Watched {
     Uint32 windowId = 0;
-    bool keys = false;  // takes its keys as XI2 events
+    bool keys = false;       // takes its keys as XI2 events
+    bool destroyed = false;  // by another client
 };
 
 std::map<Window, Watched> g_windows;
@@ -176,11 +179,11 @@ int Filter(void*, SDL_Event* event) {
     const XEvent& x = msg->msg.x11.event;
     if (x.type == DestroyNotify && x.xdestroywindow.event == x.xdestroywindow.window) {
         auto found = g_windows.find(x.xdestroywindow.window);
-        if (found == g_windows.end()) {
+        if (found == g_windows.end() || found->second.destroyed) {
             return 0;
         }
+        found->second.destroyed = true;
         const Uint32 id = found->second.windowId;
-        g_windows.erase(found);  // it is gone: nothing more to ask of it
         SDL_zerop(event);
         event->type = g_eventType;
         event->user.windowID = id;
@@ -328,9 +331,28 @@ void ForgetWindow(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     Window xwindow = 0;
-    if (g_eventType != 0 && FindX11(window, display, xwindow)) {
-        g_windows.erase(xwindow);
+    if (g_eventType == 0 || !FindX11(window, display, xwindow)) {
+        return;
     }
+    auto found = g_windows.find(xwindow);
+    if (found == g_windows.end()) {
+        return;
+    }
+    // SDL hides a window before destroying it and, when the server still
+    // calls it mapped (for a window that is gone, an unanswered question),
+    // waits for its UnmapNotify, which a destroyed window never sends. One
+    // waits in the queue for it; SDL ignores it otherwise.
+    const Libraries* libraries = KeyLibraries();
+    if (found->second.destroyed && libraries != nullptr) {
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.send_event = True;
+        unmap.xunmap.display = display;
+        unmap.xunmap.event = xwindow;
+        unmap.xunmap.window = xwindow;
+        libraries->putBackEvent(display, &unmap);
+    }
+    g_windows.erase(found);
 #else
     (void)window;
 #endif

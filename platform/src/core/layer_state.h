@@ -81,6 +81,9 @@ struct Layer {
     std::uint64_t timerOrder = 0;
     UINT_PTR nextThreadTimerId = 0x7FF0;
     POINT cursor{};  // last known mouse position, screen coordinates
+    // Messages the window system sent while the thread waited (QS_SENDMESSAGE),
+    // such as WM_DESTROY for a window another program destroyed.
+    std::uint64_t sentByWindowSystem = 0;
 };
 
 Layer& State();

@@ -180,8 +180,11 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
         }
         const DWORD start = backend->tickCount();
         for (;;) {
+            const std::uint64_t sent = State().sentByWindowSystem;
             backend->pumpEvents();
-            if (MessageWaiting(wakeMask)) {
+            const bool wasSent =
+                (wakeMask & QS_SENDMESSAGE) != 0 && State().sentByWindowSystem != sent;
+            if (wasSent || MessageWaiting(wakeMask)) {
                 return WAIT_OBJECT_0;
             }
             const DWORD now = backend->tickCount();

@@ -181,6 +181,7 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
 }
 
 void WindowDestroyedOutside(HWND hwnd) {
+    ++State().sentByWindowSystem;  // a wait returns: a modal loop may have lost its box
     DestroyWindow(hwnd);
 }
 
