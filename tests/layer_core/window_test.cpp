@@ -118,6 +118,31 @@ TEST_F(LayerTest, CreationCanBeRefused) {
     }
 }
 
+TEST_F(LayerTest, WindowDestroyedOutsideSeesDestroyAndEndsAWait) {
+    // A procedure that posts nothing: only the sent WM_DESTROY can end the wait.
+    RegisterClassFor(
+        L"Quiet",
+        [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            Log().push_back(Logged{hwnd, message, wParam, lParam, 0});
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        },
+        0);
+    HWND hwnd = ShownWindow(800, 480, kGameStyle, L"Quiet");
+    const DWORD start = hl::Now();
+    hl::After(100, [hwnd] { hl::DestroyFromOutside(hwnd); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(hl::Now() - start, 100u);
+    EXPECT_FALSE(IsWindow(hwnd));
+    auto messages = MessagesOf(Log());
+    EXPECT_TRUE(Contains(messages, WM_DESTROY));
+    EXPECT_TRUE(Contains(messages, WM_NCDESTROY));
+    // Without QS_SENDMESSAGE the wait is not about it.
+    HWND second = ShownWindow(800, 480, kGameStyle, L"Quiet");
+    hl::After(100, [second] { hl::DestroyFromOutside(second); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_INPUT), WAIT_TIMEOUT);
+    EXPECT_FALSE(IsWindow(second));
+}
+
 TEST_F(LayerTest, UnknownClassGivesNoWindow) {
     EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", kGameStyle, 0, 0, 100, 100, nullptr, nullptr,
                               hl::Instance(), nullptr),

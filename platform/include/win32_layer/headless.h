@@ -93,6 +93,9 @@ void Minimize(HWND hwnd);
 void Restore(HWND hwnd);
 // The close button of the caption: WM_CLOSE through the input queue.
 void Close(HWND hwnd);
+// Another program destroyed the window in the window system: the layer
+// destroys it as DestroyWindow does, and a thread waiting for messages wakes.
+void DestroyFromOutside(HWND hwnd);
 
 // ---- Message boxes -------------------------------------------------------------------------
 

@@ -28,6 +28,8 @@
 // x11_window_hints_sdl2.cpp, through the libX11 that SDL loads; Wayland ones
 // in wayland_desktop_sdl2.cpp; on X11 it sleeps in poll() on the display
 // connection (x11_connection_sdl2.cpp), elsewhere in SDL_WaitEventTimeout.
+// On X11, windows destroyed by another client and the keys (as XInput 2
+// events) come from x11_events_sdl2.cpp.
 //
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.

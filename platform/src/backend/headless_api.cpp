@@ -128,6 +128,10 @@ void Close(HWND hwnd) {
     core::Guarded([&] { core::QueueInput(hwnd, WM_CLOSE, 0, 0); });
 }
 
+void DestroyFromOutside(HWND hwnd) {
+    core::Guarded([&] { core::WindowDestroyedOutside(hwnd); });
+}
+
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
     Headless().answerer = std::move(answerer);
 }
