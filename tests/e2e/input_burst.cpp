@@ -5,6 +5,7 @@
 // KEY_PRESSES presses of keys other than Escape, each with its release, spread
 // evenly among them, as fast as the server takes them; then clicks the first
 // marked square and waits for the computer's reply to be presented. Prints
+// "board" once it has read the board, "sent" once the click is sent, then
 //   burst_events=N key_presses=K burst_ms=B reply_ms=R
 // with R counted from the end of the burst (the click comes right after it).
 // Exits 1 when no reply shows within 30 s.
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    std::printf("board\n");  // a caller may stop the game now
+    std::fflush(stdout);
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
@@ -183,6 +186,8 @@ int main(int argc, char** argv) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
+    std::printf("sent\n");  // a caller that stopped the game lets it go on now
+    std::fflush(stdout);
     while (MillisecondsSince(burstEnd) < 30'000) {
         const ShownBoard now = ReadShownBoard(display, window);
         if (now.ok && now.IsDisc(square)) {

@@ -7,9 +7,14 @@ other than Escape among them) and click a marked square, and checks that the
 computer's reply is on the screen within 5 s of the burst's end. This is a
 liveness bound, not a speed target: the measured time is printed.
 
-usage: input_burst.py GAME BURST_HELPER [POINTER_EVENTS [KEY_PRESSES]]
+With --stopped the game is stopped (SIGSTOP) while the burst and the click
+are sent and continued after: it then reads them all at once, and the click
+at their end must not be lost.
+
+usage: input_burst.py GAME BURST_HELPER [POINTER_EVENTS [KEY_PRESSES [--stopped]]]
 """
 import os
+import signal
 import subprocess
 import sys
 
@@ -23,18 +28,34 @@ def main():
     game_path, helper = sys.argv[1], sys.argv[2]
     events = sys.argv[3] if len(sys.argv) > 3 else "100000"
     key_presses = sys.argv[4] if len(sys.argv) > 4 else "100000"
+    stopped = "--stopped" in sys.argv[5:]
     processes = Processes()
     session = XSession(processes)
     game = processes.start([game_path], env=session.env, stdout=subprocess.DEVNULL)
     wait_for("the game's window", lambda: session.visible_windows("^Nekoflip$"), 20)
-    result = subprocess.run([helper, events, key_presses], env=session.env, capture_output=True, text=True,
-                            timeout=120)
-    print(result.stdout.strip())
-    if result.returncode != 0:
-        raise E2eFailure(f"the burst helper failed: {result.stderr.strip()}")
-    fields = dict(item.split("=") for item in result.stdout.split())
+    helper_run = processes.start([helper, events, key_presses], env=session.env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    read = helper_run.stdout.readline()
+    if stopped and read.strip() == "board":
+        # The game reads nothing while the burst and the click come, and then
+        # finds them all waiting at once.
+        os.kill(game.pid, signal.SIGSTOP)
+    first = helper_run.stdout.readline()
+    if stopped:
+        os.kill(game.pid, signal.SIGCONT)
+    try:
+        out, err = helper_run.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        raise E2eFailure("the burst helper did not finish within 120 s") from None
+    print(out.strip())
+    if helper_run.returncode != 0 or read.strip() != "board" or first.strip() != "sent":
+        raise E2eFailure(f"the burst helper failed: {err.strip()}")
+    fields = dict(item.split("=") for item in out.split())
     if game.poll() is not None:
         raise E2eFailure(f"the game ended (code {game.returncode}) during the burst")
+    with open(f"/proc/{game.pid}/status") as status:
+        peak = next(line.split()[1] for line in status if line.startswith("VmHWM:"))
+    print(f"the game's peak resident memory: {int(peak) / 1024:.1f} MiB")
     if float(fields["reply_ms"]) > LIMIT_MS:
         raise E2eFailure(f"the reply came {fields['reply_ms']} ms after the burst, "
                          f"over {LIMIT_MS} ms")

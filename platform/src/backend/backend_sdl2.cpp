@@ -266,6 +266,8 @@ std::string NamedDisplays() {
     return named.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : named;
 }
 
+bool TakeInput(const SDL_Event& event);
+
 bool Start() {
     // Leave Ctrl+C to the default handler, and let the first click into an
     // inactive window count as a click, as on Windows.
@@ -314,7 +316,7 @@ bool Start() {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     SDL_StopTextInput();  // no WM_CHAR is made: spare SDL the input method's work per key
-    x11::StartWatching();
+    x11::StartWatching(TakeInput);
     return true;
 }
 
@@ -568,9 +570,6 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         return;
     }
     switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            core::QueueInput(hwnd, WM_CLOSE, 0, 0);
-            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             // Larger than the display allows: the window goes back to the largest size.
             const int width = event.data1 / g_scale;
@@ -635,6 +634,70 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// Input goes to the core as SDL reads it (on X11 from SDL's event filter),
+// in the order the server sent it: SDL's own queue holds 65,535 events and
+// drops the rest, so a burst read in one pump would lose what came last.
+HWND g_clickedOwner = nullptr;  // a disabled owner clicked since the last pump
+
+bool TakeInput(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            UINT message = 0;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT:
+                    message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                    break;
+                default:
+                    break;
+            }
+            NoteCursor(event.button.windowID, event.button.x, event.button.y);
+            HWND target = WindowOf(event.button.windowID);
+            if (down && ModalBoxOf(target) != nullptr) {
+                g_clickedOwner = target;
+            }
+            if (message != 0) {
+                core::QueueInput(
+                    target, message, MouseKeyState(),
+                    core::MouseLParam(ToClient(event.button.x), ToClient(event.button.y)));
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
+            core::QueueMouseMove(
+                WindowOf(event.motion.windowID), MouseKeyState(),
+                core::MouseLParam(ToClient(event.motion.x), ToClient(event.motion.y)));
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            QueueKey(event.key.windowID, event.key.keysym.sym, event.type == SDL_KEYDOWN,
+                     event.key.repeat != 0);
+            return true;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                core::QueueInput(WindowOf(event.window.windowID), WM_CLOSE, 0, 0);
+                return true;
+            }
+            return false;
+        default: {
+            x11::WatchedEvent watched;
+            if (x11::Decode(event, watched) && watched.kind == x11::WatchedEvent::Kind::kKey) {
+                QueueKey(watched.windowId, watched.key, watched.down, watched.repeat);
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
 // SDL is pumped only when the display may have sent something: the last
 // wait saw the connection readable, Xlib holds events already read, or the
 // connection is readable now; and once a second for SDL's own periodic work.
@@ -674,72 +737,29 @@ void PumpEvents() {
     // What SDL queued, from this pump or from its own calls meanwhile; taken
     // without SDL_PollEvent, which would pump again for every event.
     SDL_Event event;
-    HWND clickedOwner = nullptr;  // a disabled owner that was clicked
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        switch (event.type) {
-            case SDL_WINDOWEVENT:
-                HandleWindowEvent(event.window);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                bool down = event.type == SDL_MOUSEBUTTONDOWN;
-                UINT message = 0;
-                switch (event.button.button) {
-                    case SDL_BUTTON_LEFT:
-                        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-                        break;
-                    case SDL_BUTTON_RIGHT:
-                        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-                        break;
-                    case SDL_BUTTON_MIDDLE:
-                        message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-                        break;
-                    default:
-                        break;
-                }
-                NoteCursor(event.button.windowID, event.button.x, event.button.y);
-                HWND target = WindowOf(event.button.windowID);
-                if (down && ModalBoxOf(target) != nullptr) {
-                    clickedOwner = target;
-                }
-                if (message != 0) {
-                    core::QueueInput(
-                        target, message, MouseKeyState(),
-                        core::MouseLParam(ToClient(event.button.x), ToClient(event.button.y)));
-                }
-                break;
+        if (TakeInput(event)) {
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            HandleWindowEvent(event.window);
+        } else if (x11::WatchedEvent watched; x11::Decode(event, watched) &&
+                                              watched.kind == x11::WatchedEvent::Kind::kDestroyed) {
+            if (HWND gone = WindowOf(watched.windowId)) {
+                // Destroyed by another client: as if DestroyWindow had been called.
+                core::WindowDestroyedOutside(gone);
             }
-            case SDL_MOUSEMOTION:
-                NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
-                core::QueueMouseMove(
-                    WindowOf(event.motion.windowID), MouseKeyState(),
-                    core::MouseLParam(ToClient(event.motion.x), ToClient(event.motion.y)));
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                QueueKey(event.key.windowID, event.key.keysym.sym, event.type == SDL_KEYDOWN,
-                         event.key.repeat != 0);
-                break;
-            default:
-                if (x11::WatchedEvent watched; x11::Decode(event, watched)) {
-                    if (watched.kind == x11::WatchedEvent::Kind::kKey) {
-                        QueueKey(watched.windowId, watched.key, watched.down, watched.repeat);
-                    } else if (HWND gone = WindowOf(watched.windowId)) {
-                        // Destroyed by another client: as if DestroyWindow had been called.
-                        core::WindowDestroyedOutside(gone);
-                    }
-                }
-                break;
         }
     }
     // A click on a disabled owner brings its box to the front (without a
     // window manager nobody else would) and the keys to it: once for all the
     // clicks read together, as each raise and focus costs round trips to the
     // server, during which Xlib queues whatever else has come.
-    if (SdlWindow* box = ModalBoxOf(clickedOwner)) {
+    if (SdlWindow* box = ModalBoxOf(g_clickedOwner)) {
         SDL_RaiseWindow(box->window);
         SDL_SetWindowInputFocus(box->window);
     }
+    g_clickedOwner = nullptr;
     // The frame of a new box arrives as a property change among these events.
     PlaceFramedWindows();
 }

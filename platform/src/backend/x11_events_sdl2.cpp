@@ -17,6 +17,7 @@ namespace w32layer::backend::x11 {
 namespace {
 
 Uint32 g_eventType = 0;  // the watch's own SDL event type, 0 while not watching
+InputTaker g_take = nullptr;
 
 // Codes of the watch's events: the kind, and for keys the press and repeat.
 constexpr Sint32 kKindMask = 3;
@@ -170,7 +171,7 @@ void NoteModifier(SDL_Keycode key, bool down) {
 // queue, or drops it. Runs inside SDL's pump, with the XI2 event's data valid.
 int Filter(void*, SDL_Event* event) {
     if (event->type != SDL_SYSWMEVENT) {
-        return 1;
+        return g_take(*event) ? 0 : 1;
     }
     const SDL_SysWMmsg* msg = event->syswm.msg;
     if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) {
@@ -212,7 +213,7 @@ int Filter(void*, SDL_Event* event) {
     event->user.code =
         kKeyCode | (down ? kDownFlag : 0) | ((key->flags & XIKeyRepeat) != 0 ? kRepeatFlag : 0);
     event->user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(keycode));
-    return 1;
+    return g_take(*event) ? 0 : 1;
 }
 
 // Whether the server has XInput 2 for this display; the opcode once it is known.
@@ -284,7 +285,7 @@ bool FindX11(SDL_Window* window, Display*& display, Window& xwindow) {
 
 }  // namespace
 
-void StartWatching() {
+void StartWatching(InputTaker take) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     const char* driver = SDL_GetCurrentVideoDriver();
     if (g_eventType != 0 || driver == nullptr || std::strcmp(driver, "x11") != 0) {
@@ -295,8 +296,11 @@ void StartWatching() {
         return;
     }
     g_eventType = type;
+    g_take = take;
     SDL_SetEventFilter(Filter, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+    (void)take;
 #endif
 }
 
@@ -312,6 +316,7 @@ void StopWatching() {
     g_modifiers = KMOD_NONE;
 #endif
     g_eventType = 0;
+    g_take = nullptr;
 }
 
 void WatchWindow(SDL_Window* window) {

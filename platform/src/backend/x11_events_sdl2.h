@@ -16,8 +16,11 @@
 
 namespace w32layer::backend::x11 {
 
-// After SDL_Init. SDL's event filter is the watch's.
-void StartWatching();
+// After SDL_Init. SDL's event filter is the watch's: it hands every event,
+// its own included, to take as SDL reads it, and queues only those that take
+// leaves (returns false for).
+using InputTaker = bool (*)(const SDL_Event& event);
+void StartWatching(InputTaker take);
 void StopWatching();
 // A window the layer made; one it is about to destroy itself.
 void WatchWindow(SDL_Window* window);
