@@ -34,13 +34,13 @@
 // A present whose pixels equal the last upload costs nothing: a program that
 // redraws an unchanged picture ten times a second leaves the display alone.
 #include "backend/backend.h"
-#include "backend/wayland_desktop_sdl2.h"
 #include "backend/session_bus.h"
+#include "backend/wayland_desktop_sdl2.h"
 #include "backend/x11_connection.h"
 #include "backend/x11_depth_sdl2.h"
 #include "backend/x11_desktop_sdl2.h"
-#include "backend/x11_window_hints_sdl2.h"
 #include "backend/x11_events_sdl2.h"
+#include "backend/x11_window_hints_sdl2.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
 #include "shared/say_once.h"
