@@ -91,6 +91,18 @@ void Click(HWND hwnd, int x, int y) {
     });
 }
 
+void SetScale(double factor) {
+    Headless().scale = factor;
+}
+
+void ClickDevice(HWND hwnd, int deviceX, int deviceY) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    if (pixels == nullptr) {
+        return;
+    }
+    Click(hwnd, pixels->scale.ToClient(deviceX), pixels->scale.ToClient(deviceY));
+}
+
 void LButtonDownRaw(HWND hwnd, LPARAM lParam, WPARAM wParam) {
     core::Guarded([&] { core::QueueInput(hwnd, WM_LBUTTONDOWN, wParam, lParam); });
 }
@@ -166,6 +178,23 @@ Frame CurrentPixels(HWND hwnd) {
     frame.height = pixels->height;
     frame.pixels = pixels->pixels;
     return frame;
+}
+
+Frame DevicePixels(HWND hwnd) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    if (pixels == nullptr || pixels->scale.Unit()) {
+        return CurrentPixels(hwnd);
+    }
+    Frame frame = CurrentPixels(hwnd);
+    frame.width = pixels->deviceWidth;
+    frame.height = pixels->deviceHeight;
+    frame.pixels = pixels->devicePixels;
+    return frame;
+}
+
+double WindowScale(HWND hwnd) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    return pixels != nullptr ? pixels->scale.factor : 0.0;
 }
 
 void SetTimeLimit(DWORD limitMs) {

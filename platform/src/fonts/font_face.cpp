@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <cstdlib>
 #include <ctime>
@@ -266,7 +267,34 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     font->ascent_ = sized.ascent;
     font->descent_ = sized.descent;
     font->pixelSize_ = sized.size;
+    font->index_ = file.index;
     return font;
+}
+
+FontFace* FontFace::AtScale(double factor) {
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize_ * factor)));
+    if (size == pixelSize_) {
+        return this;
+    }
+    if (scaled_ != nullptr && scaled_->pixelSize_ == size) {
+        return scaled_.get();
+    }
+    scaled_.reset();
+    FontRequest request;
+    request.height = -size;
+    Sized sized;
+    if (Library() == nullptr || !OpenSized(Library(), Candidate{file_, index_}, request, sized)) {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->face = sized.face;
+    scaled_.reset(new FontFace(std::move(impl)));
+    scaled_->file_ = file_;
+    scaled_->index_ = index_;
+    scaled_->ascent_ = sized.ascent;
+    scaled_->descent_ = sized.descent;
+    scaled_->pixelSize_ = sized.size;
+    return scaled_.get();
 }
 
 const Glyph& FontFace::GlyphFor(char32_t code) {

@@ -44,17 +44,23 @@ class FontFace {
     int PixelSize() const { return pixelSize_; }
 
     const Glyph& GlyphFor(char32_t code);
+    // The same face at its pixel size times factor, for drawing at a window's
+    // scale; made on first use and kept (the last scale asked for) while this
+    // face lives. Null when it cannot be opened; this face itself at factor 1.
+    FontFace* AtScale(double factor);
     int TextWidth(const std::u32string& text);
 
   private:
     struct Impl;
     explicit FontFace(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<FontFace> scaled_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::string file_;
     int ascent_ = 0;
     int descent_ = 0;
     int pixelSize_ = 0;
+    int index_ = 0;  // the face within the file
 };
 
 // Win32 weight (100..900) to fontconfig's scale.

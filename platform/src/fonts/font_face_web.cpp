@@ -124,6 +124,7 @@ void CellOf(const std::string& css, int& ascent, int& descent) {
 
 struct FontFace::Impl {
     std::string css;
+    FontRequest request;
 };
 
 FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -160,12 +161,35 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     }
     auto impl = std::make_unique<Impl>();
     impl->css = css;
+    impl->request = request;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->file_ = css;
     font->ascent_ = ascent;
     font->descent_ = descent;
     font->pixelSize_ = size;
     return font;
+}
+
+FontFace* FontFace::AtScale(double factor) {
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize_ * factor)));
+    if (size == pixelSize_) {
+        return this;
+    }
+    if (scaled_ != nullptr && scaled_->pixelSize_ == size) {
+        return scaled_.get();
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->request = impl_->request;
+    impl->css = CssFont(impl->request, size);
+    int ascent = 0;
+    int descent = 0;
+    CellOf(impl->css, ascent, descent);
+    scaled_.reset(new FontFace(std::move(impl)));
+    scaled_->file_ = scaled_->impl_->css;
+    scaled_->ascent_ = ascent;
+    scaled_->descent_ = descent;
+    scaled_->pixelSize_ = size;
+    return scaled_.get();
 }
 
 const Glyph& FontFace::GlyphFor(char32_t code) {

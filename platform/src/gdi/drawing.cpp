@@ -4,6 +4,7 @@
 
 #include "fonts/font_face.h"
 #include "gdi/ellipse_shape.h"
+#include "gdi/scaled_paint.h"
 #include "shared/window_pixels.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ struct ShownPicture {
     std::shared_ptr<DrawList> list;
     int sourceX = 0, sourceY = 0, x = 0, y = 0, width = 0, height = 0;
     int bitmapWidth = 0, bitmapHeight = 0, windowWidth = 0, windowHeight = 0;
+    double scale = 1.0;
     // Tile t's calls are calls[start[t]] .. calls[start[t + 1] - 1], in drawing order.
     int columns = 0, rows = 0;
     std::vector<std::uint32_t> start;
@@ -28,7 +30,8 @@ struct ShownPicture {
         return sourceX == other.sourceX && sourceY == other.sourceY && x == other.x &&
                y == other.y && width == other.width && height == other.height &&
                bitmapWidth == other.bitmapWidth && bitmapHeight == other.bitmapHeight &&
-               windowWidth == other.windowWidth && windowHeight == other.windowHeight;
+               windowWidth == other.windowWidth && windowHeight == other.windowHeight &&
+               scale == other.scale;
     }
 };
 
@@ -202,6 +205,8 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t cover
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
 }
 
+}  // namespace
+
 void PaintTextLine(const Surface& surface, const Box& clip, fonts::FontFace& face,
                    const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono) {
     int pen = x;
@@ -234,6 +239,8 @@ void PaintTextLine(const Surface& surface, const Box& clip, fonts::FontFace& fac
         pen += glyph.advance;
     }
 }
+
+namespace {
 
 void PaintText(const Surface& surface, const TextOp& op) {
     const Box clip =
@@ -273,8 +280,13 @@ void SortIntoTiles(ShownPicture& picture) {
             }
         }
     };
+    // Scaled, a one-pixel line may reach a device pixel into the next tile.
+    const int spill = picture.scale == 1.0 ? 0 : 1;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        reach[i] = Intersect(BoundsOf(ops[i]), area);
+        Box bounds = BoundsOf(ops[i]);
+        bounds.right = ClampToInt(static_cast<long long>(bounds.right) + spill);
+        bounds.bottom = ClampToInt(static_cast<long long>(bounds.bottom) + spill);
+        reach[i] = Intersect(bounds, area);
         if (!reach[i].Empty()) {
             eachTile(reach[i], [&](std::size_t t) { ++picture.start[t + 1]; });
         }
@@ -326,6 +338,10 @@ void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Box& box,
     for (std::size_t i = 0; i < count; ++i) {
         Paint(part, picture.list->ops[calls != nullptr ? calls[i] : i]);
     }
+    PaintDevicePart(window,
+                    Box{box.left + offsetX, box.top + offsetY, box.right + offsetX,
+                        box.bottom + offsetY},
+                    picture.list->ops, calls, count, offsetX, offsetY);
     AddDamage(window, box.left + offsetX, box.top + offsetY, box.right + offsetX,
               box.bottom + offsetY);
 }
@@ -458,6 +474,9 @@ void Draw(Dc& dc, Op&& op) {
         AddDamage(*surface.window, box.left, box.top, box.right, box.bottom);
     }
     Paint(surface, op);
+    if (surface.window != nullptr) {
+        PaintOnDevice(*surface.window, op);
+    }
 }
 
 void MakePixels(Bitmap& bitmap) {
@@ -499,6 +518,7 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
     next->bitmapHeight = bitmap.height;
     next->windowWidth = window.width;
     next->windowHeight = window.height;
+    next->scale = window.scale.factor;
     const ShownPicture* last = window.picture.get();
     const bool samePlace = last != nullptr && last->SamePlace(*next);
     if (samePlace && (last->list == next->list || last->list->ops == next->list->ops)) {

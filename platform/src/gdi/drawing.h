@@ -87,6 +87,10 @@ class EllipseShape;
 // The figure of an ellipse of this size (the last one is kept).
 const EllipseShape& EllipseShapeOf(int width, int height);
 
+// One line of glyphs from the pen position x on the baseline, inside clip.
+void PaintTextLine(const Surface& surface, const Box& clip, fonts::FontFace& face,
+                   const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono);
+
 // Paints a call onto a surface, clipped to the surface's bounds.
 void Paint(const Surface& surface, const Op& op);
 // Every pixel a call can change lies inside this box.
