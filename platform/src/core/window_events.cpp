@@ -137,9 +137,9 @@ void SizeDevicePixels(PixelBuffer& buffer) {
     }
     buffer.deviceWidth = buffer.scale.EdgeInt(buffer.width);
     buffer.deviceHeight = buffer.scale.EdgeInt(buffer.height);
-    std::vector<std::uint32_t>(
-        static_cast<std::size_t>(buffer.deviceWidth) * static_cast<std::size_t>(buffer.deviceHeight),
-        0)
+    std::vector<std::uint32_t>(static_cast<std::size_t>(buffer.deviceWidth) *
+                                   static_cast<std::size_t>(buffer.deviceHeight),
+                               0)
         .swap(buffer.devicePixels);
 }
 

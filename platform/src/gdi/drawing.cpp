@@ -338,10 +338,10 @@ void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Box& box,
     for (std::size_t i = 0; i < count; ++i) {
         Paint(part, picture.list->ops[calls != nullptr ? calls[i] : i]);
     }
-    PaintDevicePart(window,
-                    Box{box.left + offsetX, box.top + offsetY, box.right + offsetX,
-                        box.bottom + offsetY},
-                    picture.list->ops, calls, count, offsetX, offsetY);
+    PaintDevicePart(
+        window,
+        Box{box.left + offsetX, box.top + offsetY, box.right + offsetX, box.bottom + offsetY},
+        picture.list->ops, calls, count, offsetX, offsetY);
     AddDamage(window, box.left + offsetX, box.top + offsetY, box.right + offsetX,
               box.bottom + offsetY);
 }

@@ -86,10 +86,8 @@ void ScaledEllipse(const Surface& device, const EllipseOp& op, const DeviceScale
     }
     const long long left = scale.Edge(static_cast<long long>(op.left) + offsetX);
     const long long top = scale.Edge(static_cast<long long>(op.top) + offsetY);
-    const long long width =
-        scale.Edge(static_cast<long long>(op.left) + op.width + offsetX) - left;
-    const long long height =
-        scale.Edge(static_cast<long long>(op.top) + op.height + offsetY) - top;
+    const long long width = scale.Edge(static_cast<long long>(op.left) + op.width + offsetX) - left;
+    const long long height = scale.Edge(static_cast<long long>(op.top) + op.height + offsetY) - top;
     if (width <= 0 || height <= 0 || width > INT_MAX / 2 || height > INT_MAX / 2) {
         return;
     }
@@ -196,14 +194,14 @@ void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scal
         for (long long x = x0; x < x1; ++x) {
             const double u = op.sourceX + (static_cast<double>(x - to.left) + 0.5) * stepX;
             if (op.convert == CopyOp::Convert::None) {
-                out[x - x0] = Bilinear(pixels, stride, u * factor - 0.5, v * factor - 0.5, sx0,
-                                       sy0, sx1, sy1);
+                out[x - x0] = Bilinear(pixels, stride, u * factor - 0.5, v * factor - 0.5, sx0, sy0,
+                                       sx1, sy1);
                 continue;
             }
-            const int ix = std::clamp(static_cast<int>(std::floor(u)), op.sourceX,
-                                      op.sourceX + op.width - 1);
-            const int iy = std::clamp(static_cast<int>(std::floor(v)), op.sourceY,
-                                      op.sourceY + op.height - 1);
+            const int ix =
+                std::clamp(static_cast<int>(std::floor(u)), op.sourceX, op.sourceX + op.width - 1);
+            const int iy =
+                std::clamp(static_cast<int>(std::floor(v)), op.sourceY, op.sourceY + op.height - 1);
             const std::uint32_t in = pixels[iy * stride + ix];
             if (op.convert == CopyOp::Convert::MonoToColour) {
                 out[x - x0] = in != 0 ? op.white : op.black;
