@@ -231,6 +231,7 @@ void SayNoFontOnce() {
 
 struct FontFace::Impl {
     FT_Face face = nullptr;
+    int index = 0;  // the face within the file
     ~Impl() {
         if (face != nullptr) {
             FT_Done_Face(face);
@@ -262,12 +263,12 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
         return nullptr;
     }
     impl->face = sized.face;
+    impl->index = file.index;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->file_ = std::move(file.path);
     font->ascent_ = sized.ascent;
     font->descent_ = sized.descent;
     font->pixelSize_ = sized.size;
-    font->index_ = file.index;
     return font;
 }
 
@@ -283,14 +284,15 @@ FontFace* FontFace::AtScale(double factor) {
     FontRequest request;
     request.height = -size;
     Sized sized;
-    if (Library() == nullptr || !OpenSized(Library(), Candidate{file_, index_}, request, sized)) {
+    if (Library() == nullptr ||
+        !OpenSized(Library(), Candidate{file_, impl_->index}, request, sized)) {
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->face = sized.face;
+    impl->index = impl_->index;
     scaled_.reset(new FontFace(std::move(impl)));
     scaled_->file_ = file_;
-    scaled_->index_ = index_;
     scaled_->ascent_ = sized.ascent;
     scaled_->descent_ = sized.descent;
     scaled_->pixelSize_ = sized.size;

@@ -60,7 +60,6 @@ class FontFace {
     int ascent_ = 0;
     int descent_ = 0;
     int pixelSize_ = 0;
-    int index_ = 0;  // the face within the file
 };
 
 // Win32 weight (100..900) to fontconfig's scale.
