@@ -159,7 +159,7 @@ void SetPresentHook(PresentHook hook);
 // picture drawn again at that scale, at scale 1 the client pixels.
 Frame DevicePixels(HWND hwnd);
 // Device pixels per client pixel of the windows made from now on (1 after
-// Reset; clamped to 1..4). A message box takes its owner's scale.
+// Reset; clamped to 0.25..4). A message box takes its owner's scale.
 void SetScale(double factor);
 double WindowScale(HWND hwnd);
 

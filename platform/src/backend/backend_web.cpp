@@ -81,20 +81,46 @@ EM_JS(void, w32_web_start, (), {
             scale = Math.min(Math.max(css * ratio, 0.25), 4);
             const whole = Math.floor(scale);
             if (whole >= 1 && scale < whole * 1.1) scale = whole;
+            // Browsers lay a canvas out in whole CSS pixels: the largest scale
+            // not far below whose device size is whole CSS pixels both ways.
+            const whole_css = s => [made.width, made.height].every(
+                x => Math.abs(Math.floor(x * s + 0.5) / ratio -
+                              Math.round(Math.floor(x * s + 0.5) / ratio)) < 1e-6);
+            for (let s = scale; s > scale * 0.96 && s >= 0.25; s -= 0.0005) {
+                if (whole_css(s)) {
+                    scale = s;
+                    break;
+                }
+            }
             const desktop = document.getElementById("w32-desktop");
             if (desktop) desktop.style.minHeight = window.innerHeight + "px";
         }
         made.scale = scale;
+        // Every length on the device grid, so the canvas's pixels land on the
+        // device's own and the browser resamples nothing.
         const css = scale / ratio;  // CSS pixels per client pixel
-        made.frame.style.borderWidth = "0 " + made.border * css + "px " + made.border * css + "px";
-        made.bar.style.height = made.caption * css + "px";
-        made.bar.style.lineHeight = (made.caption + 2) * css + "px";
-        made.bar.style.fontSize = 12 * css + "px";
-        made.bar.style.padding = "0 0 0 " + (made.border + 2) * css + "px";
-        made.bar.style.margin = "0 -" + made.border * css + "px";
+        // The smallest whole number of CSS pixels that is whole device pixels.
+        let unit = 1;
+        while (unit < 8 && Math.abs(unit * ratio - Math.round(unit * ratio)) > 1e-6) unit++;
+        const snap = length => Math.round(length / unit) * unit;
         const edge = x => Math.floor(x * scale + 0.5);
-        made.canvas.style.width = edge(made.width) / ratio + "px";
-        made.canvas.style.height = edge(made.height) / ratio + "px";
+        const border = snap(made.border * css), caption = snap(made.caption * css);
+        const width = edge(made.width) / ratio, height = edge(made.height) / ratio;
+        made.frame.style.borderWidth = "0 " + border + "px " + border + "px";
+        made.bar.style.height = caption + "px";
+        made.bar.style.lineHeight = caption + "px";
+        made.bar.style.fontSize = 12 * css + "px";
+        made.bar.style.padding = "0 0 0 " + snap((made.border + 2) * css) + "px";
+        made.bar.style.margin = "0 -" + border + "px";
+        made.canvas.style.width = width + "px";
+        made.canvas.style.height = height + "px";
+        made.outerCss = [width + 2 * border, height + border + caption];
+        if (!owner) {
+            const room = document.documentElement.clientWidth;
+            made.frame.style.marginLeft = Math.max(snap((room - made.outerCss[0]) / 2), 0) + "px";
+            made.frame.style.marginTop =
+                Math.max(snap((window.innerHeight - made.outerCss[1]) / 2), 0) + "px";
+        }
     };
     web.fitAll = () => {
         for (const id of Object.keys(web.windows)) {
@@ -175,11 +201,11 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               ownerWindow.boxes.push(id);
               // Placed from the owner's inner edge, centred on its outer frame.
               const host = ownerWindow.frame;
-              const css = made.scale / (window.devicePixelRatio || 1);
-              const outerWidth = (width + 2 * border) * css;
-              const outerHeight = (height + border + caption) * css;
-              frame.style.left = Math.round((host.offsetWidth - outerWidth) / 2) - host.clientLeft + "px";
-              frame.style.top = Math.round((host.offsetHeight - outerHeight) / 2) - host.clientTop + "px";
+              const outerWidth = made.outerCss[0];
+              const outerHeight = made.outerCss[1];
+              const snap = Math.round;
+              frame.style.left = snap((host.offsetWidth - outerWidth) / 2) - host.clientLeft + "px";
+              frame.style.top = snap((host.offsetHeight - outerHeight) / 2) - host.clientTop + "px";
               const right = host.offsetWidth - host.clientWidth - host.clientLeft;
               const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
               veil.style.inset = [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";

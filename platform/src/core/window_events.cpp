@@ -151,7 +151,7 @@ void SetWindowScale(HWND hwnd, double factor) {
         return;
     }
     PixelBuffer& buffer = window->pixels;
-    factor = ClampScale(factor);
+    factor = ClampScale(factor, kSmallestWindowScale);
     if (factor == buffer.scale.factor) {
         return;
     }

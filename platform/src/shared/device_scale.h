@@ -10,11 +10,14 @@
 
 namespace w32layer {
 
+// A desktop asks for 1x to 4x; a page on a small phone may need less than 1x
+// to show the whole window, which still beats the browser shrinking it.
 inline constexpr double kSmallestScale = 1.0;
 inline constexpr double kLargestScale = 4.0;
+inline constexpr double kSmallestWindowScale = 0.25;
 
-inline double ClampScale(double factor) {
-    return std::isfinite(factor) ? std::clamp(factor, kSmallestScale, kLargestScale) : 1.0;
+inline double ClampScale(double factor, double smallest = kSmallestScale) {
+    return std::isfinite(factor) ? std::clamp(factor, smallest, kLargestScale) : 1.0;
 }
 
 struct DeviceScale {
