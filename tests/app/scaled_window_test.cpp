@@ -8,6 +8,7 @@
 
 #include "app/layout.h"
 #include "game_fixture.h"
+#include "picture.h"
 
 namespace game_test {
 namespace {
@@ -167,6 +168,33 @@ TEST_F(GameTest, TwiceTheScaleDrawsTextAndMarksAnew) {
     // Yet the same picture: the mark's middle has the mark's colour at both scales.
     EXPECT_EQ(device.Color(2 * left + 20, 2 * top + 20), layout::kMarkColor);
 }
+
+// At a whole scale with a picture of its own the disc is that picture, pixel
+// for pixel: drawn afresh at that size, not the 1x disc enlarged.
+class ScaledDisc : public GameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScaledDisc, AWholeScaleShowsTheDiscDrawnAtThatSize) {
+    const int factor = GetParam();
+    const Picture larger = LoadBmp(ResourceDir() + "/ico1@" + std::to_string(factor) + "x.bmp");
+    ASSERT_EQ(larger.width, 50 * factor);
+    headless::SetScale(factor);
+    headless::Frame device;
+    At(350, [&] { device = headless::DevicePixels(headless::MainWindow()); });
+    RunGame(400);
+
+    // The opening's human disc at (3, 3); the grid covers its top row and left column.
+    const int x0 = factor * (layout::kBoardOrigin + 3 * 50);
+    const int y0 = factor * (layout::kBoardOrigin + 3 * 50);
+    int differing = 0;
+    for (int y = factor; y < 50 * factor; ++y) {
+        for (int x = factor; x < 50 * factor; ++x) {
+            differing += device.Pixel(x0 + x, y0 + y) != larger.Pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ScaledDisc, ::testing::Values(2, 3));
 
 }  // namespace
 }  // namespace game_test
