@@ -271,7 +271,7 @@ def check_box(game, box, what, announced):
 
     # Moved below the game window (window managers keep it on the screen), the
     # box uncovers the position it announces.
-    below = game.origin[1] + CLIENT_SIZE["linux"][1] + 40
+    below = game.origin[1] + game.size[1] + 40
     session.move_window(box, game.origin[0], below)
     wait_for(f"{what}: the box moved below the game window",
              lambda: session.window_geometry(box)[1] >= below - 2, STEP_TIMEOUT)
