@@ -9,7 +9,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <cstdlib>
 #include <ctime>
@@ -272,15 +271,7 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     return font;
 }
 
-FontFace* FontFace::AtScale(double factor) {
-    const int size = std::max(1, static_cast<int>(std::lround(pixelSize_ * factor)));
-    if (size == pixelSize_) {
-        return this;
-    }
-    if (scaled_ != nullptr && scaled_->pixelSize_ == size) {
-        return scaled_.get();
-    }
-    scaled_.reset();
+std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
     FontRequest request;
     request.height = -size;
     Sized sized;
@@ -291,12 +282,12 @@ FontFace* FontFace::AtScale(double factor) {
     auto impl = std::make_unique<Impl>();
     impl->face = sized.face;
     impl->index = impl_->index;
-    scaled_.reset(new FontFace(std::move(impl)));
-    scaled_->file_ = file_;
-    scaled_->ascent_ = sized.ascent;
-    scaled_->descent_ = sized.descent;
-    scaled_->pixelSize_ = sized.size;
-    return scaled_.get();
+    std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
+    font->file_ = file_;
+    font->ascent_ = sized.ascent;
+    font->descent_ = sized.descent;
+    font->pixelSize_ = sized.size;
+    return font;
 }
 
 const Glyph& FontFace::GlyphFor(char32_t code) {

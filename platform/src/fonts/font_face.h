@@ -53,6 +53,8 @@ class FontFace {
   private:
     struct Impl;
     explicit FontFace(std::unique_ptr<Impl> impl);
+    // The same face at an em of `size` pixels; null when it cannot be opened.
+    std::unique_ptr<FontFace> OpenAtSize(int size) const;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<FontFace> scaled_;
     std::unordered_map<char32_t, Glyph> glyphs_;

@@ -8,7 +8,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 
 // clang-format off
 // Ascent and descent of the font, in 1/64 pixels, into out[0] and out[1].
@@ -170,26 +169,19 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     return font;
 }
 
-FontFace* FontFace::AtScale(double factor) {
-    const int size = std::max(1, static_cast<int>(std::lround(pixelSize_ * factor)));
-    if (size == pixelSize_) {
-        return this;
-    }
-    if (scaled_ != nullptr && scaled_->pixelSize_ == size) {
-        return scaled_.get();
-    }
+std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
     auto impl = std::make_unique<Impl>();
     impl->request = impl_->request;
     impl->css = CssFont(impl->request, size);
     int ascent = 0;
     int descent = 0;
     CellOf(impl->css, ascent, descent);
-    scaled_.reset(new FontFace(std::move(impl)));
-    scaled_->file_ = scaled_->impl_->css;
-    scaled_->ascent_ = ascent;
-    scaled_->descent_ = descent;
-    scaled_->pixelSize_ = size;
-    return scaled_.get();
+    std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
+    font->file_ = font->impl_->css;
+    font->ascent_ = ascent;
+    font->descent_ = descent;
+    font->pixelSize_ = size;
+    return font;
 }
 
 const Glyph& FontFace::GlyphFor(char32_t code) {

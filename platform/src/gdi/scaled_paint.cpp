@@ -2,6 +2,7 @@
 
 #include "fonts/font_face.h"
 #include "gdi/ellipse_shape.h"
+#include "gdi/line_walk.h"
 #include "shared/window_pixels.h"
 
 #include <algorithm>
@@ -55,26 +56,11 @@ void ScaledLine(const Surface& device, const LineOp& op, const DeviceScale& scal
         return;
     }
     // Other slopes: each client pixel of the 1x line as a line-wide block.
-    long long cx = x0, cy = y0;
-    const long long dx = std::llabs(x1 - cx);
-    const long long dy = -std::llabs(y1 - cy);
-    const int sx = cx < x1 ? 1 : -1;
-    const int sy = cy < y1 ? 1 : -1;
-    long long error = dx + dy;
-    while (cx != x1 || cy != y1) {
-        const Box one{static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(cx + 1),
-                      static_cast<int>(cy + 1)};
+    WalkLine(x0, y0, x1, y1, [&](long long x, long long y) {
+        const Box one{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + 1),
+                      static_cast<int>(y + 1)};
         FillDevice(device, ScaledBox(one, scale, offsetX, offsetY), op.pixel);
-        const long long twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            cx += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            cy += sy;
-        }
-    }
+    });
 }
 
 // The scaled figure, with an outline as thick as a scaled one-pixel pen: the
