@@ -20,8 +20,9 @@ SDL_VIDEODRIVER=wayland; without it the game must find Wayland itself.
 --wayland mutter-xwayland runs it as an X client of the Xwayland of a
 headless mutter, with the same checks as under an X window manager.
 
---desktop-scale GDK_SCALE=N or Xft.dpi=D sets up a scaled desktop (the
-variable for the game, or the X resource database): the window must be that
+--desktop-scale GDK_SCALE=N, Xft.dpi=D or Xft/DPI=D sets up a scaled desktop
+(the variable for the game, the X resource database, or an XSETTINGS
+manager): the window must be that
 much larger (or as large as fits the screen, --screen WxH), drawn anew at that
 scale rather than as enlarged pixels, and take clicks in each client pixel's
 scaled span.
@@ -95,9 +96,18 @@ class Run:
         if name == "Xft.dpi":
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {value}\n", text=True,
                            env=session.env, check=True, timeout=30)
+        if name == "Xft/DPI":
+            # A settings manager, as a desktop runs one, and a resource that disagrees:
+            # the manager's setting wins.
+            manager = self.processes.start([self.args.probe, "xsettings", value],
+                                           env=session.env, stdout=subprocess.PIPE, text=True)
+            if manager.stdout.readline().strip() != "ready":
+                raise E2eFailure("the XSETTINGS manager did not start")
+            subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 96\n", text=True,
+                           env=session.env, check=True, timeout=30)
         asked = 1
         if setting:
-            asked = int(value) if name == "GDK_SCALE" else int(value) / 96
+            asked = int(value) if name == "GDK_SCALE" else int(value) / 96  # Xft.dpi, Xft/DPI
         game = Game(session, target, self.exe(target), self.reader, self.args.probe,
                     prefix=prefix, shots_dir=self.shots, scale=1)
         if name == "GDK_SCALE":
@@ -652,7 +662,7 @@ def main():
     parser.add_argument("--target", choices=["linux", "windows"], default="linux")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS))
-    parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D")
+    parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D|Xft/DPI=D")
     parser.add_argument("--wayland", choices=["sway", "mutter-xwayland"])
     parser.add_argument("--name-driver", action="store_true",
                         help="with --wayland: set SDL_VIDEODRIVER=wayland for the game")
