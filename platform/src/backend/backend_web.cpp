@@ -127,7 +127,11 @@ EM_JS(void, w32_web_start, (), {
             if (!web.windows[web.windows[id].owner]) web.fit(web.windows[id]);
         }
         for (const id of Object.keys(web.windows)) {
-            if (web.windows[web.windows[id].owner]) web.fit(web.windows[id]);
+            const made = web.windows[id];
+            if (web.windows[made.owner]) {
+                web.fit(made);
+                if (made.place) made.place();
+            }
         }
         if (web.wake) web.wake(); else web.woken = true;
     };
@@ -199,16 +203,21 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
               ownerWindow.boxes.push(id);
-              // Placed from the owner's inner edge, centred on its outer frame.
+              // Placed from the owner's inner edge, centred on its outer frame,
+              // and placed again whenever a new fit changes the sizes.
               const host = ownerWindow.frame;
-              const outerWidth = made.outerCss[0];
-              const outerHeight = made.outerCss[1];
-              const snap = Math.round;
-              frame.style.left = snap((host.offsetWidth - outerWidth) / 2) - host.clientLeft + "px";
-              frame.style.top = snap((host.offsetHeight - outerHeight) / 2) - host.clientTop + "px";
-              const right = host.offsetWidth - host.clientWidth - host.clientLeft;
-              const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
-              veil.style.inset = [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";
+              made.place = () => {
+                  const snap = Math.round;
+                  frame.style.left =
+                      snap((host.offsetWidth - made.outerCss[0]) / 2) - host.clientLeft + "px";
+                  frame.style.top =
+                      snap((host.offsetHeight - made.outerCss[1]) / 2) - host.clientTop + "px";
+                  const right = host.offsetWidth - host.clientWidth - host.clientLeft;
+                  const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
+                  veil.style.inset =
+                      [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";
+              };
+              made.place();
               host.appendChild(frame);
           } else {
               (document.getElementById("w32-desktop") || document.body).appendChild(frame);
