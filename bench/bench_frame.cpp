@@ -7,7 +7,8 @@
 // between, so its frames start with cold caches: the ColdCache benchmarks
 // push the caches out before every frame (outside the timing), once for a
 // frame that shows what the last one showed (the idle game) and once for
-// frames that each differ from the last by a move of a played game.
+// frames that each differ from the last by a move of a played game, also on
+// windows drawn at 150 % and 200 %.
 #include <benchmark/benchmark.h>
 #include <win32_layer/headless.h>
 
@@ -149,6 +150,35 @@ void BM_RenderChangedFrameColdCache(benchmark::State& state) {
     state.counters["boards"] = static_cast<double>(boards.size());
 }
 BENCHMARK(BM_RenderChangedFrameColdCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The same frames on a window drawn at a scale (the argument in hundredths):
+// the layer paints the client pixels and, from the same calls, the device's.
+void BM_RenderChangedFrameScaled(benchmark::State& state) {
+    const std::vector<Board>& boards = PlayedGame();
+    if (MidGameWindow() == nullptr || boards.size() < 2) {
+        state.SkipWithError("no mid-game window to draw");
+        return;
+    }
+    GameWindow* game = MidGameWindow();
+    hl::Rescale(game->hwnd, static_cast<double>(state.range(0)) / 100.0);
+    RenderFrame(*game);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        *game->board = boards[next];
+        next = next + 1 < boards.size() ? next + 1 : 0;
+        EvictCaches();
+        state.ResumeTiming();
+        RenderFrame(*game);
+    }
+    state.counters["scale"] = hl::WindowScale(game->hwnd);
+    hl::Rescale(game->hwnd, 1.0);
+}
+BENCHMARK(BM_RenderChangedFrameScaled)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Arg(150)
+    ->Arg(200);
 
 }  // namespace
 

@@ -162,6 +162,9 @@ Frame DevicePixels(HWND hwnd);
 // Reset; clamped to 0.25..4). A message box takes its owner's scale.
 void SetScale(double factor);
 double WindowScale(HWND hwnd);
+// The window is shown at another scale from now on (moved to another screen,
+// a page fitted anew): it is drawn again at that scale.
+void Rescale(HWND hwnd, double factor);
 
 // Presents since the last Reset, and the last one (empty before the first).
 int PresentCount();

@@ -197,6 +197,10 @@ double WindowScale(HWND hwnd) {
     return pixels != nullptr ? pixels->scale.factor : 0.0;
 }
 
+void Rescale(HWND hwnd, double factor) {
+    core::Guarded([&] { core::SetWindowScale(hwnd, factor); });
+}
+
 void SetTimeLimit(DWORD limitMs) {
     Headless().limit = limitMs;
 }

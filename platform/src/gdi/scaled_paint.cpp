@@ -169,6 +169,16 @@ void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scal
             factor = larger.factor;
         }
     }
+    // A picture drawn at exactly this scale lands pixel for pixel.
+    if (factor == scale.factor && to.right - to.left == static_cast<long long>(op.width) * factor &&
+        to.bottom - to.top == static_cast<long long>(op.height) * factor) {
+        for (long long y = y0; y < y1; ++y) {
+            const std::uint32_t* in = pixels + (op.sourceY * factor + (y - to.top)) * stride +
+                                      op.sourceX * factor + (x0 - to.left);
+            std::copy_n(in, x1 - x0, &device.At(static_cast<int>(x0), static_cast<int>(y)));
+        }
+        return;
+    }
     const double stepX = static_cast<double>(op.width) / static_cast<double>(to.right - to.left);
     const double stepY = static_cast<double>(op.height) / static_cast<double>(to.bottom - to.top);
     const int sx0 = op.sourceX * factor, sy0 = op.sourceY * factor;
