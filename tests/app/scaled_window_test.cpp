@@ -169,6 +169,35 @@ TEST_F(GameTest, TwiceTheScaleDrawsTextAndMarksAnew) {
     EXPECT_EQ(device.Color(2 * left + 20, 2 * top + 20), layout::kMarkColor);
 }
 
+// A window given a new scale (another screen, a page fitted anew) is drawn
+// again at it by the next frames, with no picture of the old scale left.
+TEST_F(GameTest, ARescaledWindowIsDrawnAgainAtItsNewScale) {
+    headless::SetScale(2.0);
+    headless::Frame device;
+    At(200, [] { headless::Rescale(headless::MainWindow(), 1.5); });
+    At(450, [&] { device = headless::DevicePixels(headless::MainWindow()); });
+    RunGame(500);
+
+    ASSERT_EQ(device.width, 1176);
+    ASSERT_EQ(device.height, 662);
+    const int across = static_cast<int>(Edge(1.5, layout::kBoardOrigin + 25));
+    for (int k = 0; k <= layout::kSquaresPerSide; ++k) {
+        const int line = static_cast<int>(Edge(1.5, layout::kBoardOrigin + 50 * k));
+        EXPECT_EQ(device.Color(line - 1, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_NE(device.Color(line, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_NE(device.Color(line + 1, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_EQ(device.Color(line + 2, across), layout::kBackgroundColor) << "line " << k;
+    }
+    // Right of the score nothing is left black, as a part not drawn again would be.
+    int unpainted = 0;
+    for (int y = 0; y < device.height; ++y) {
+        for (int x = static_cast<int>(Edge(1.5, 620)); x < device.width; ++x) {
+            unpainted += device.Color(x, y) != layout::kBackgroundColor ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(unpainted, 0);
+}
+
 // At a whole scale with a picture of its own the disc is that picture, pixel
 // for pixel: drawn afresh at that size, not the 1x disc enlarged.
 class ScaledDisc : public GameTest, public ::testing::WithParamInterface<int> {};
