@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace w32layer::gdi {
 
@@ -114,28 +115,32 @@ void ScaledEllipse(const Surface& device, const EllipseOp& op, const DeviceScale
     }
 }
 
-std::uint32_t Channel(std::uint32_t pixel, int shift) {
-    return (pixel >> shift) & 0xFF;
+// One axis of a smooth sample: the two neighbouring pixels and the weight of
+// the second (0..256), for pixel-centre position `at`, kept inside [lo, hi).
+struct Tap {
+    int first = 0, second = 0;
+    std::uint32_t weight = 0;
+};
+Tap TapAt(double at, int lo, int hi) {
+    at = std::clamp(at, static_cast<double>(lo), static_cast<double>(hi - 1));
+    Tap tap;
+    tap.first = std::min(static_cast<int>(std::floor(at)), hi - 1);
+    tap.second = std::min(tap.first + 1, hi - 1);
+    tap.weight = static_cast<std::uint32_t>(std::lround((at - tap.first) * 256));
+    return tap;
 }
 
-// A smooth sample of `pixels` (width x height, rows `stride` apart) at (x, y)
-// in pixel-centre coordinates, kept inside [x0, x1) x [y0, y1).
-std::uint32_t Bilinear(const std::uint32_t* pixels, std::ptrdiff_t stride, double x, double y,
-                       int x0, int y0, int x1, int y1) {
-    x = std::clamp(x, static_cast<double>(x0), static_cast<double>(x1 - 1));
-    y = std::clamp(y, static_cast<double>(y0), static_cast<double>(y1 - 1));
-    const int ix = std::min(static_cast<int>(std::floor(x)), x1 - 1);
-    const int iy = std::min(static_cast<int>(std::floor(y)), y1 - 1);
-    const int jx = std::min(ix + 1, x1 - 1);
-    const int jy = std::min(iy + 1, y1 - 1);
-    const double fx = x - ix, fy = y - iy;
-    const std::uint32_t a = pixels[iy * stride + ix], b = pixels[iy * stride + jx];
-    const std::uint32_t c = pixels[jy * stride + ix], d = pixels[jy * stride + jx];
+std::uint32_t Bilinear(const std::uint32_t* top, const std::uint32_t* bottom, const Tap& x,
+                       std::uint32_t yWeight) {
+    const std::uint32_t a = top[x.first], b = top[x.second];
+    const std::uint32_t c = bottom[x.first], d = bottom[x.second];
     std::uint32_t out = 0;
     for (int shift : {16, 8, 0}) {
-        const double top = Channel(a, shift) * (1 - fx) + Channel(b, shift) * fx;
-        const double bottom = Channel(c, shift) * (1 - fx) + Channel(d, shift) * fx;
-        const auto value = static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy));
+        const std::uint32_t upper =
+            ((a >> shift) & 0xFF) * (256 - x.weight) + ((b >> shift) & 0xFF) * x.weight;
+        const std::uint32_t lower =
+            ((c >> shift) & 0xFF) * (256 - x.weight) + ((d >> shift) & 0xFF) * x.weight;
+        const std::uint32_t value = (upper * (256 - yWeight) + lower * yWeight + 32768) >> 16;
         out |= std::min<std::uint32_t>(value, 255) << shift;
     }
     return out;
@@ -181,23 +186,38 @@ void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scal
     }
     const double stepX = static_cast<double>(op.width) / static_cast<double>(to.right - to.left);
     const double stepY = static_cast<double>(op.height) / static_cast<double>(to.bottom - to.top);
-    const int sx0 = op.sourceX * factor, sy0 = op.sourceY * factor;
-    const int sx1 = (op.sourceX + op.width) * factor, sy1 = (op.sourceY + op.height) * factor;
+    // Where a device pixel's centre falls in the source, in 1x pixels.
+    auto sourceX = [&](long long x) {
+        return op.sourceX + (static_cast<double>(x - to.left) + 0.5) * stepX;
+    };
+    auto sourceY = [&](long long y) {
+        return op.sourceY + (static_cast<double>(y - to.top) + 0.5) * stepY;
+    };
+    if (op.convert == CopyOp::Convert::None) {
+        const int sx0 = op.sourceX * factor, sy0 = op.sourceY * factor;
+        const int sx1 = (op.sourceX + op.width) * factor, sy1 = (op.sourceY + op.height) * factor;
+        std::vector<Tap> columns(static_cast<std::size_t>(x1 - x0));
+        for (long long x = x0; x < x1; ++x) {
+            columns[static_cast<std::size_t>(x - x0)] = TapAt(sourceX(x) * factor - 0.5, sx0, sx1);
+        }
+        for (long long y = y0; y < y1; ++y) {
+            const Tap row = TapAt(sourceY(y) * factor - 0.5, sy0, sy1);
+            const std::uint32_t* top = pixels + row.first * stride;
+            const std::uint32_t* bottom = pixels + row.second * stride;
+            std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y));
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                out[i] = Bilinear(top, bottom, columns[i], row.weight);
+            }
+        }
+        return;
+    }
     for (long long y = y0; y < y1; ++y) {
-        // Where the device pixel's centre falls in the source, in 1x pixels.
-        const double v = op.sourceY + (static_cast<double>(y - to.top) + 0.5) * stepY;
+        const int iy = std::clamp(static_cast<int>(std::floor(sourceY(y))), op.sourceY,
+                                  op.sourceY + op.height - 1);
         std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y));
         for (long long x = x0; x < x1; ++x) {
-            const double u = op.sourceX + (static_cast<double>(x - to.left) + 0.5) * stepX;
-            if (op.convert == CopyOp::Convert::None) {
-                out[x - x0] = Bilinear(pixels, stride, u * factor - 0.5, v * factor - 0.5, sx0, sy0,
-                                       sx1, sy1);
-                continue;
-            }
-            const int ix =
-                std::clamp(static_cast<int>(std::floor(u)), op.sourceX, op.sourceX + op.width - 1);
-            const int iy =
-                std::clamp(static_cast<int>(std::floor(v)), op.sourceY, op.sourceY + op.height - 1);
+            const int ix = std::clamp(static_cast<int>(std::floor(sourceX(x))), op.sourceX,
+                                      op.sourceX + op.width - 1);
             const std::uint32_t in = pixels[iy * stride + ix];
             if (op.convert == CopyOp::Convert::MonoToColour) {
                 out[x - x0] = in != 0 ? op.white : op.black;
