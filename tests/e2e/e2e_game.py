@@ -22,10 +22,9 @@ headless mutter, with the same checks as under an X window manager.
 
 --desktop-scale GDK_SCALE=N, Xft.dpi=D or Xft/DPI=D sets up a scaled desktop
 (the variable for the game, the X resource database, or an XSETTINGS
-manager): the window must be that
-much larger (or as large as fits the screen, --screen WxH), drawn anew at that
-scale rather than as enlarged pixels, and take clicks in each client pixel's
-scaled span.
+manager): the window must be that much larger (or as large as fits the
+screen, --screen WxH), drawn anew at that scale rather than as enlarged
+pixels, and take clicks in each client pixel's scaled span.
 """
 
 import argparse
@@ -494,15 +493,16 @@ def check_maximise(game):
     if not offered:
         return
     session.run([game.probe, "maximize", str(game.window)])
+    own = tuple(game.size)  # on a scaled desktop, the client area at that scale
 
     def restored():
         states = session.property(game.window, "_NET_WM_STATE")
         size = session.window_geometry(game.window)[2:]
-        return not any("MAXIMIZED" in s for s in states) and size == CLIENT_SIZE["linux"]
+        return not any("MAXIMIZED" in s for s in states) and tuple(size) == own
 
     # The window manager first maximises; the game then asks for its own size back.
     time.sleep(0.5)
-    wait_for(f"the game window back at {CLIENT_SIZE['linux']} and not maximised after "
+    wait_for(f"the game window back at {own} and not maximised after "
              f"{manager} maximised it", restored, STEP_TIMEOUT)
     x, y, _, _ = session.window_geometry(game.window)
     game.origin = (x, y)
