@@ -31,8 +31,9 @@
 // On X11, windows destroyed by another client and the keys (as XInput 2
 // events) come from x11_events_sdl2.cpp.
 //
-// A present whose pixels equal the last upload costs nothing: a program that
-// redraws an unchanged picture ten times a second leaves the display alone.
+// At scale 1 the client pixels live in SDL's window surface and GDI draws
+// there; a present sends the rectangles it says changed, and a present of an
+// unchanged picture costs nothing.
 #include "backend/backend.h"
 #include "backend/session_bus.h"
 #include "backend/wayland_desktop_sdl2.h"
@@ -64,12 +65,13 @@ namespace {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
-    // The picture lives in SDL's window surface and nowhere else: a present
-    // writes what changed into it and sends only those rectangles.
-    SDL_Surface* surface = nullptr;  // the surface it went into
-    int shownWidth = 0;              // client size of the picture in it
+    // The picture lives in SDL's window surface: the client pixels themselves
+    // where the core draws there, else a copy of what changed. A surface this
+    // window has used carries its mark in userdata; one SDL made anew has none.
+    int shownWidth = 0;  // client size of the picture in it
     int shownHeight = 0;
-    bool hasShown = false;  // false also once a resize has made the surface anew
+    bool hasShown = false;          // false also once a resize has made the surface anew
+    std::vector<SDL_Rect> changed;  // kept for the next present
     HWND owner = nullptr;
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
@@ -150,8 +152,7 @@ HWND WindowOf(Uint32 id) {
 }
 
 // Writes client rectangle `rect` of the pixels into the surface, each pixel as
-// a scale x scale block, skipping rows the surface already shows; returns
-// the part of the surface that changed (empty when none did).
+// a scale x scale block; returns the part of the surface written.
 SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT rect, int scale) {
     rect.left = std::max<LONG>(rect.left, 0);
     rect.top = std::max<LONG>(rect.top, 0);
@@ -164,20 +165,12 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT r
     // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the client pixels as they are.
     const bool same = surface->format->format == SDL_PIXELFORMAT_RGB888;
     std::vector<std::uint32_t> line;  // a stretched row, for a surface of another format
-    int first = -1, last = -1;
     for (int y = rect.top; y < rect.bottom; ++y) {
-        const std::uint32_t* in = pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width;
+        const std::uint32_t* in = pixels.Row(y);
         auto* row = static_cast<std::uint8_t*>(surface->pixels) +
                     static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
         if (same) {
             auto* out = reinterpret_cast<std::uint32_t*>(row);
-            bool differs = false;
-            for (int x = rect.left; x < rect.right && !differs; ++x) {
-                differs = out[x * scale] != in[x];
-            }
-            if (!differs) {
-                continue;
-            }
             for (int x = rect.left; x < rect.right; ++x) {
                 std::fill_n(out + x * scale, scale, in[x]);
             }
@@ -199,18 +192,37 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT r
                                   surface->pitch);
             }
         }
-        first = first < 0 ? y : first;
-        last = y;
     }
-    if (first < 0) {
-        return SDL_Rect{0, 0, 0, 0};
-    }
-    return SDL_Rect{static_cast<int>(rect.left) * scale, first * scale, width * scale,
-                    (last - first + 1) * scale};
+    return SDL_Rect{static_cast<int>(rect.left) * scale, static_cast<int>(rect.top) * scale,
+                    width * scale, static_cast<int>(rect.bottom - rect.top) * scale};
 }
 
-// Shows the pixels: only what changed since the last present, and nothing at
-// all when nothing did; everything into a surface that is new.
+// The window surface as the client pixels' own memory, when they can live in it
+// as they are: scale 1, 0x00RRGGBB words, no locking, the client's size.
+std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                               bool& fresh) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end() || g_scale != 1) {
+        return nullptr;
+    }
+    SdlWindow& sdl = found->second;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr || SDL_MUSTLOCK(surface) ||
+        surface->format->format != SDL_PIXELFORMAT_RGB888 || surface->w != width ||
+        surface->h != height || surface->pitch % 4 != 0) {
+        return nullptr;
+    }
+    fresh = surface->userdata != &sdl;
+    if (fresh) {
+        surface->userdata = &sdl;
+        sdl.hasShown = false;
+    }
+    stride = surface->pitch / 4;
+    return static_cast<std::uint32_t*>(surface->pixels);
+}
+
+// Shows the pixels: the rectangles that changed since the last present, and
+// nothing at all when none did; everything on a surface that is new.
 void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (surface == nullptr && std::strstr(SDL_GetError(), "Out of memory") != nullptr) {
@@ -220,38 +232,45 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
         sdl.hasShown = false;
         return;
     }
-    const bool fresh = !sdl.hasShown || surface != sdl.surface || sdl.shownWidth != pixels.width ||
-                       sdl.shownHeight != pixels.height;
+    const bool fresh = !sdl.hasShown || surface->userdata != &sdl ||
+                       sdl.shownWidth != pixels.width || sdl.shownHeight != pixels.height;
     if (!fresh && !pixels.changed) {
         return;  // nothing changed on the screen
     }
     x11::NoteRequests();
-    if (fresh) {
+    // Drawn into the surface already, or copied into it now.
+    const bool inPlace = pixels.lent && surface->pixels == pixels.data;
+    surface->userdata = &sdl;
+    if (fresh && !inPlace) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     }
-    std::vector<SDL_Rect> changed;
-    if (fresh || pixels.damage.empty()) {
+    const RECT whole{0, 0, pixels.width, pixels.height};
+    sdl.changed.clear();
+    auto note = [&](const RECT& rect) {
         const SDL_Rect area =
-            CopyIntoSurface(surface, pixels, RECT{0, 0, pixels.width, pixels.height}, g_scale);
-        if (area.w > 0) {
-            changed.push_back(area);
+            inPlace ? SDL_Rect{static_cast<int>(rect.left), static_cast<int>(rect.top),
+                               static_cast<int>(rect.right - rect.left),
+                               static_cast<int>(rect.bottom - rect.top)}
+                    : CopyIntoSurface(surface, pixels, rect, g_scale);
+        if (area.w > 0 && area.h > 0) {
+            sdl.changed.push_back(area);
         }
+    };
+    if (fresh || pixels.damage.empty()) {
+        note(whole);
     } else {
         for (const RECT& rect : pixels.damage) {
-            const SDL_Rect area = CopyIntoSurface(surface, pixels, rect, g_scale);
-            if (area.w > 0) {
-                changed.push_back(area);
-            }
+            note(rect);
         }
     }
-    sdl.surface = surface;
     sdl.shownWidth = pixels.width;
     sdl.shownHeight = pixels.height;
     sdl.hasShown = true;
     if (fresh) {
         SDL_UpdateWindowSurface(sdl.window);
-    } else if (!changed.empty()) {
-        SDL_UpdateWindowSurfaceRects(sdl.window, changed.data(), static_cast<int>(changed.size()));
+    } else if (!sdl.changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(sdl.window, sdl.changed.data(),
+                                     static_cast<int>(sdl.changed.size()));
     }
 }
 
@@ -608,14 +627,17 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED: {
             // What was presented last is the picture, as on a composited desktop.
-            // The surface holds it: send it again, or after a resize fill the new
-            // surface from the client pixels, which hold the same picture.
+            // The surface holds it: send it again. A surface made anew gets the
+            // client pixels; where they lived in the old one, the program paints
+            // them again.
             auto found = g_windows.find(hwnd);
             const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
             core::WindowFacts facts;
             const bool shown = core::GetWindowFacts(hwnd, facts) && !facts.minimized;
-            if (found != g_windows.end() && found->second.hasShown &&
-                SDL_GetWindowSurface(found->second.window) == found->second.surface) {
+            SDL_Surface* surface =
+                found != g_windows.end() ? SDL_GetWindowSurface(found->second.window) : nullptr;
+            if (surface != nullptr && found->second.hasShown &&
+                surface->userdata == &found->second) {
                 x11::NoteRequests();
                 SDL_UpdateWindowSurface(found->second.window);
             } else if (found != g_windows.end() && pixels != nullptr && shown &&
@@ -825,6 +847,7 @@ const Backend& Sdl2Backend() {
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
         .present = PresentFor,
+        .clientPixels = ClientPixelsFor,
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,
         .waitForEvents = WaitForEvents,

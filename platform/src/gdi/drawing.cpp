@@ -160,14 +160,7 @@ void PaintCopy(const Surface& surface, const CopyOp& op) {
         std::uint32_t* out = &surface.At(x0, y);
         switch (op.convert) {
             case CopyOp::Convert::None:
-                // A window learns of a change only where a row really differs, so
-                // presenting the same picture again costs the display nothing.
-                if (surface.window == nullptr) {
-                    std::memcpy(out, in, count * sizeof(std::uint32_t));
-                } else if (std::memcmp(out, in, count * sizeof(std::uint32_t)) != 0) {
-                    std::memcpy(out, in, count * sizeof(std::uint32_t));
-                    AddDamage(*surface.window, x0, y, x1, y + 1);
-                }
+                std::memcpy(out, in, count * sizeof(std::uint32_t));
                 break;
             case CopyOp::Convert::MonoToColour:
                 // White bits take the destination's background colour, black bits its text colour.
@@ -181,9 +174,6 @@ void PaintCopy(const Surface& surface, const CopyOp& op) {
                     out[i] = in[i] == op.background ? 0xFFFFFFu : 0u;
                 }
                 break;
-        }
-        if (op.convert != CopyOp::Convert::None && surface.window != nullptr) {
-            AddDamage(*surface.window, x0, y, x1, y + 1);
         }
     }
 }
@@ -314,14 +304,12 @@ void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Box& box,
     const int offsetX = picture.x - picture.sourceX;
     const int offsetY = picture.y - picture.sourceY;
     Surface part;
-    part.stride = window.width;
     part.left = box.left;
     part.top = box.top;
     part.right = box.right;
     part.bottom = box.bottom;
-    part.pixels = window.pixels.data() +
-                  static_cast<std::ptrdiff_t>(box.top + offsetY) * window.width +
-                  (box.left + offsetX);
+    part.stride = window.stride;
+    part.pixels = window.Row(box.top + offsetY) + (box.left + offsetX);
     FillBox(part, box.left, box.top, box.right, box.bottom, 0);
     for (std::size_t i = 0; i < count; ++i) {
         Paint(part, picture.list->ops[calls != nullptr ? calls[i] : i]);
@@ -449,11 +437,12 @@ void Draw(Dc& dc, Op&& op) {
         }
         MakePixels(*dc.bitmap);
     }
-    const Surface surface = SurfaceOf(dc, Access::CompareFirst);
+    const Surface surface = SurfaceOf(dc, Access::Write);
     if (!surface) {
         return;
     }
-    if (surface.window != nullptr && !std::holds_alternative<CopyOp>(op)) {
+    // What the call can change is all that changed: nothing downstream compares.
+    if (surface.window != nullptr) {
         const Box box = BoundsOf(op);
         AddDamage(*surface.window, box.left, box.top, box.right, box.bottom);
     }

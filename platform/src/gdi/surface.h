@@ -27,13 +27,12 @@ struct Surface {
     }
 };
 
-// Looked up afresh for every operation: a window's buffer changes with its size.
-// Draw: the caller writes (a window counts as changed everywhere, a bitmap's
-// contents get a new id). CompareFirst: the caller writes into a window only
-// where it differs, and says where. Read: the caller only reads.
+// Looked up afresh for every operation: a window's pixels move with its size.
+// Write: the caller writes (a window's caller says where with AddDamage, a
+// bitmap's contents get a new id). Read: the caller only reads.
 // A bitmap that is still a list of calls is made into pixels first.
-enum class Access { Draw, CompareFirst, Read };
-Surface SurfaceOf(const Dc& dc, Access access = Access::Draw);
+enum class Access { Write, Read };
+Surface SurfaceOf(const Dc& dc, Access access);
 // The whole of a window's pixels (the buffer must hold width * height of them).
 Surface WindowSurface(PixelBuffer& buffer);
 
