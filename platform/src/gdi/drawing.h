@@ -1,4 +1,5 @@
-// Drawing calls as values. Every drawing function of the layer turns its
+// Drawing calls as values (painted in paint.cpp and paint_text.cpp, recorded
+// in record.cpp, presented in present.cpp). Every drawing function of the layer turns its
 // arguments and the DC's state into one of these and hands it to Draw: a
 // memory DC whose bitmap is still a list of calls gets it appended; any other
 // DC has it painted at once. The same Paint turns a list into pixels later,
@@ -89,14 +90,18 @@ const EllipseShape& EllipseShapeOf(int width, int height);
 
 // Paints a call onto a surface, clipped to the surface's bounds.
 void Paint(const Surface& surface, const Op& op);
+void PaintText(const Surface& surface, const TextOp& op);
 // Every pixel a call can change lies inside this box.
 Box BoundsOf(const Op& op);
 
 struct DrawList {
     std::vector<Op> ops;
 };
-// An empty list with room for as many calls as the last picture shown had.
+// An empty list: the storage of the last picture a window let go of, or
+// room for as many calls as the last picture shown had.
 std::shared_ptr<DrawList> NewDrawList();
+// A window shows a list of this many calls in place of `previous`.
+void NoteShown(std::size_t calls, std::shared_ptr<DrawList> previous);
 
 // Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
 void Draw(Dc& dc, Op&& op);

@@ -89,6 +89,15 @@ fonts::FontFace* FaceOf(Font& font) {
     return font.face.get();
 }
 
+PixelStore::PixelStore(std::size_t count)
+    // Left unfilled: a bitmap that is never read never has its pages touched.
+    : data(new std::uint32_t[count]), size(count), id(NewContentId()) {}
+
+std::uint64_t NewContentId() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 Object* AdoptObject(std::unique_ptr<Object> object) {
     Registry& registry = TheRegistry();
     Object* raw = object.get();
