@@ -11,19 +11,23 @@
 namespace w32layer::core {
 
 void ResizePixels(PixelBuffer& buffer, int width, int height) {
-    // A fresh buffer, so a large one is given back when the window shrinks;
-    // what showed keeps its place at the top left.
-    std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0);
     if (buffer.data != nullptr && !buffer.lent) {
+        // A fresh buffer, so a large one is given back when the window shrinks;
+        // what showed keeps its place at the top left.
+        std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0);
         for (int y = 0; y < std::min(height, buffer.height); ++y) {
             std::copy_n(buffer.Row(y), std::min(width, buffer.width),
                         resized.begin() + static_cast<std::ptrdiff_t>(y) * width);
         }
+        buffer.pixels = std::move(resized);
+        buffer.data = buffer.pixels.data();
+        buffer.stride = width;
+    } else {
+        // None yet, or lent memory, which is not read again (the backend makes
+        // it anew at the new size): PlacePixels finds them a place when used.
+        buffer.data = nullptr;
+        buffer.stride = 0;
     }
-    // Lent memory is not read again: the backend makes it anew at the new size.
-    buffer.pixels = std::move(resized);
-    buffer.data = buffer.pixels.data();
-    buffer.stride = width;
     buffer.lent = false;
     buffer.width = width;
     buffer.height = height;
@@ -49,7 +53,7 @@ void PlacePixels(Window& window) {
     }
     const bool lost = buffer.lent;  // the memory it was in has gone
     if (lent != nullptr) {
-        if (!lost) {
+        if (!lost && buffer.data != nullptr) {
             for (int y = 0; y < buffer.height; ++y) {
                 std::copy_n(buffer.Row(y), buffer.width, lent + y * stride);
             }
