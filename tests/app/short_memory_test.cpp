@@ -24,7 +24,10 @@ class ShortMemoryTest : public GameTest {
     // Memory is short from 150 to 250, so the frame of 200 meets it.
     int RunWithShortMemory(std::size_t minimumBytes, int allowed) {
         firstFrame_ = Frames().size();
-        At(150, [=] { fail::FailAllocations(minimumBytes, allowed); });
+        At(150, [=] {
+            w32layer::GiveBackKeptMemory();  // so the frame asks for all it uses
+            fail::FailAllocations(minimumBytes, allowed);
+        });
         At(250, [this] {
             fail::StopFailingAllocations();
             refused_ = fail::RefusedAllocations();

@@ -101,6 +101,7 @@ TEST_F(GdiOutOfMemory, EveryFailedAllocationGivesNullAndLeavesNoObject) {
         int failures = 0;
         for (int allowed = 0;; ++allowed) {
             const w32layer::GdiObjectCounts before = w32layer::LiveGdiObjects();
+            w32layer::GiveBackKeptMemory();  // so the call asks for all it uses
             testing_switch::FailAllocations(0, allowed);
             HGDIOBJ made = maker.make(hwnd_);
             testing_switch::StopFailingAllocations();

@@ -102,6 +102,8 @@ struct DrawList {
 std::shared_ptr<DrawList> NewDrawList();
 // A window shows a list of this many calls in place of `previous`.
 void NoteShown(std::size_t calls, std::shared_ptr<DrawList> previous);
+// Lets go of the list kept for the next frame.
+void DropKeptList();
 
 // Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
 void Draw(Dc& dc, Op&& op);

@@ -56,6 +56,10 @@ std::shared_ptr<DrawList> NewDrawList() {
     return list;
 }
 
+void DropKeptList() {
+    g_spare.reset();
+}
+
 void NoteShown(std::size_t calls, std::shared_ptr<DrawList> previous) {
     g_callsLastShown = calls;
     g_spare = std::move(previous);
