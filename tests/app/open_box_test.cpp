@@ -1,6 +1,7 @@
 // While a box is open: the picture under it is the position it announces,
 // the reply timer still runs, and the board takes no input.
 #include "game_fixture.h"
+#include "game_texts.h"
 
 namespace game_test {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(OpenBoxTest, PassNoticeOpensOverTheReplyThatForcedIt) {
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Since you have no more moves, AI goes again.");
+    EXPECT_EQ(boxes[0].text, game_texts::kPassNotice);
     EXPECT_EQ(boxes[0].openedAt, 300u);  // the first frame after the reply of 250
     ASSERT_EQ(UnderBoxes().size(), 1u);
     EXPECT_EQ(UnderBoxes()[0].shownAt, 300u);
@@ -110,7 +111,7 @@ TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Win!");
+    EXPECT_EQ(boxes[0].text, game_texts::kWin);
     EXPECT_EQ(boxes[0].openedAt, 200u);
     EXPECT_EQ(boxes[0].closedAt, 500u);
     constexpr Position kFinal =
@@ -180,7 +181,7 @@ TEST_F(OpenBoxTest, ReplyRunsUnderThePassNoticeAndItsMarksTakeNoClick) {
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_GE(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Since you have no more moves, AI goes again.");
+    EXPECT_EQ(boxes[0].text, game_texts::kPassNotice);
     EXPECT_EQ(boxes[0].openedAt, 100u);
     EXPECT_EQ(boxes[0].closedAt, 400u);
     ASSERT_TRUE(beforeReply.taken && afterReply.taken && afterClick.taken);

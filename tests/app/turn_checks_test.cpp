@@ -3,13 +3,14 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "game_texts.h"
 
 namespace game_test {
 namespace {
 
 constexpr UINT kResultType = MB_OK | MB_ICONINFORMATION;
 constexpr UINT kPassType = MB_OK | MB_ICONWARNING;
-const std::wstring kPassText = L"Since you have no more moves, AI goes again.";
+const std::wstring kPassText = game_texts::kPassNotice;
 
 struct ResultCase {
     const char* name;
@@ -38,7 +39,7 @@ TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, L"Nekoflip");
+    EXPECT_EQ(boxes[0].caption, game_texts::kGameName);
     EXPECT_EQ(boxes[0].type, kResultType);
     EXPECT_EQ(boxes[0].owner, Window());
     EXPECT_EQ(boxes[0].openedAt, 100u);  // the first frame after the position was set
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CCCCCCCC"
                                  "CCCCCCCC"
                                  "CCCCCCCC",
-                                 L"You Win!", headless::Dismissal::Ok},
+                                 game_texts::kWin, headless::Dismissal::Ok},
                       ResultCase{"FullBoardEqualCounts",
                                  "HHHHHHHH"
                                  "HHHHHHHH"
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CCCCCCCC"
                                  "CCCCCCCC"
                                  "CCCCCCCC",
-                                 L"Draw!", headless::Dismissal::Enter},
+                                 game_texts::kDraw, headless::Dismissal::Enter},
                       ResultCase{"FullBoardMoreComputerDiscs",
                                  "HHHHHHHH"
                                  "HHHHHHHH"
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CCCCCCCC"
                                  "CCCCCCCC"
                                  "CCCCCCCC",
-                                 L"You Lose!", headless::Dismissal::Escape},
+                                 game_texts::kLose, headless::Dismissal::Escape},
                       ResultCase{"FullBoardOnlyHumanDiscs",
                                  "HHHHHHHH"
                                  "HHHHHHHH"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "HHHHHHHH"
                                  "HHHHHHHH"
                                  "HHHHHHHH",
-                                 L"You Win!", headless::Dismissal::Space},
+                                 game_texts::kWin, headless::Dismissal::Space},
                       ResultCase{"ComputerHasNoDiscLeft",
                                  "........"
                                  "..HH...."
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "........",
-                                 L"You Win!", headless::Dismissal::Ok},
+                                 game_texts::kWin, headless::Dismissal::Ok},
                       ResultCase{"HumanHasNoDiscLeft",
                                  "........"
                                  "........"
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "........",
-                                 L"You Lose!", headless::Dismissal::CloseButton},
+                                 game_texts::kLose, headless::Dismissal::CloseButton},
                       // Neither side can move, empty squares remain and both have discs:
                       // decided by the counts.
                       ResultCase{"NoMovesLeftEqualCounts",
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  ".......H",
-                                 L"Draw!", headless::Dismissal::Ok},
+                                 game_texts::kDraw, headless::Dismissal::Ok},
                       ResultCase{"NoMovesLeftMoreHumanDiscs",
                                  "H......H"
                                  "........"
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "C.......",
-                                 L"You Win!", headless::Dismissal::Ok},
+                                 game_texts::kWin, headless::Dismissal::Ok},
                       ResultCase{"NoMovesLeftMoreComputerDiscs",
                                  "C......C"
                                  "........"
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "H......C",
-                                 L"You Lose!", headless::Dismissal::Ok}),
+                                 game_texts::kLose, headless::Dismissal::Ok}),
     [](const ::testing::TestParamInfo<ResultCase>& param) { return param.param.name; });
 
 using TurnChecksTest = GameTest;
@@ -183,7 +184,7 @@ TEST_F(TurnChecksTest, PassNoticeIsFollowedByTheComputersMoveAtOnce) {
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kPassText);
-    EXPECT_EQ(boxes[0].caption, L"Nekoflip");
+    EXPECT_EQ(boxes[0].caption, game_texts::kGameName);
     EXPECT_EQ(boxes[0].type, kPassType);
     EXPECT_EQ(boxes[0].owner, Window());
     EXPECT_EQ(boxes[0].openedAt, 100u);
@@ -222,7 +223,7 @@ TEST_F(TurnChecksTest, PassNoticeComesAgainWhileTheHumanStillCannotMove) {
     EXPECT_EQ(boxes[1].text, kPassText);
     EXPECT_EQ(boxes[1].type, kPassType);
     EXPECT_EQ(boxes[1].openedAt, 200u);
-    EXPECT_EQ(boxes[2].text, L"You Lose!");
+    EXPECT_EQ(boxes[2].text, game_texts::kLose);
     EXPECT_EQ(boxes[2].type, kResultType);
     EXPECT_EQ(boxes[2].openedAt, 300u);
 }
@@ -253,7 +254,7 @@ TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Win!");
+    EXPECT_EQ(boxes[0].text, game_texts::kWin);
     EXPECT_EQ(boxes[0].openedAt, 200u);  // before the reply timer's 250
     EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
@@ -275,7 +276,7 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Lose!");
+    EXPECT_EQ(boxes[0].text, game_texts::kLose);
     // Not at the frame of 200, while the reply was pending, but at the first
     // frame after the reply's marking at 250.
     EXPECT_EQ(boxes[0].openedAt, 300u);
@@ -318,7 +319,7 @@ TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendin
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Win!");  // 3 discs to 1
+    EXPECT_EQ(boxes[0].text, game_texts::kWin);  // 3 discs to 1
     EXPECT_EQ(boxes[0].type, kResultType);
     EXPECT_EQ(boxes[0].openedAt, 300u);
     EXPECT_EQ(RowsText(afterBox.board), RowsText(OpeningBoard()));
