@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/layout.h"
 #include "game_fixture.h"
 #include "stderr_capture.h"
 
@@ -57,6 +58,28 @@ class ShortMemoryTest : public GameTest {
     int refused_ = 0;
     std::size_t firstFrame_ = 0;  // of the last run
 };
+
+// At rest, the same position frame after frame, a frame asks the layer for no
+// memory: what the frame before it freed serves it. The first frames may take
+// what they keep; the one in the middle of the run gets nothing and is whole.
+TEST_F(ShortMemoryTest, AFrameAtRestAsksTheLayerForNoMemory) {
+    constexpr DWORD kFrame = layout::kFrameInterval;
+    At(2 * kFrame + kFrame / 2, [] { fail::FailAllocations(); });
+    At(3 * kFrame + kFrame / 2, [this] {
+        fail::StopFailingAllocations();
+        refused_ = fail::RefusedAllocations();
+    });
+    EXPECT_EQ(RunGame(4 * kFrame + kFrame / 2), 0);
+    EXPECT_EQ(refused_, 0);
+    int atRest = 0;
+    for (const headless::Frame& frame : Frames()) {
+        if (frame.time == 3 * kFrame) {
+            EXPECT_EQ(RowsText(frame), RowsText(OpeningBoard()));
+            ++atRest;
+        }
+    }
+    EXPECT_EQ(atRest, 1);
+}
 
 TEST_F(ShortMemoryTest, AFrameWithNoMemoryAtAllIsFollowedByAWholeOne) {
     EXPECT_EQ(RunWithShortMemory(0, 0), 0);

@@ -65,15 +65,12 @@ struct CopyOp {
     bool operator==(const CopyOp& other) const;
 };
 
-struct TextLineOp {
-    std::u32string text;
-    int x = 0, top = 0, width = 0;
-    bool operator==(const TextLineOp&) const = default;
-};
-
+// One line of text: a DrawTextW call gives one per line. A short line's
+// characters fit in the string itself, so a frame's score takes no memory.
 struct TextOp {
     std::shared_ptr<fonts::FontFace> face;  // its glyphs were all made when recorded
-    std::vector<TextLineOp> lines;
+    std::u32string text;
+    int x = 0, top = 0, width = 0;
     int lineHeight = 0, ascent = 0;
     Box clip;
     std::uint32_t ink = 0, paper = 0;

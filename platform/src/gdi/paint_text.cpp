@@ -64,17 +64,14 @@ void PaintText(const Surface& surface, const TextOp& op) {
     if (clip.Empty() || op.face == nullptr) {
         return;
     }
-    for (const TextLineOp& line : op.lines) {
-        if (op.opaque) {
-            for (int y = std::max(line.top, clip.top);
-                 y < std::min(line.top + op.lineHeight, clip.bottom); ++y) {
-                FillSpan(surface, std::max(line.x, clip.left),
-                         std::min(line.x + line.width, clip.right), y, op.paper);
-            }
+    if (op.opaque) {
+        for (int y = std::max(op.top, clip.top); y < std::min(op.top + op.lineHeight, clip.bottom);
+             ++y) {
+            FillSpan(surface, std::max(op.x, clip.left), std::min(op.x + op.width, clip.right), y,
+                     op.paper);
         }
-        PaintTextLine(surface, clip, *op.face, line.text, line.x, line.top + op.ascent, op.ink,
-                      op.mono);
     }
+    PaintTextLine(surface, clip, *op.face, op.text, op.x, op.top + op.ascent, op.ink, op.mono);
 }
 
 }  // namespace w32layer::gdi
