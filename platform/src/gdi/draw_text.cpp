@@ -99,11 +99,11 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format
         if (!extent) {
             return result;
         }
-        Box clip{0, 0, extent.width, extent.height};
+        Area clip{0, 0, extent.width, extent.height};
         if ((format & DT_NOCLIP) == 0) {
-            clip =
-                Intersect(clip, Box{static_cast<int>(rect->left), static_cast<int>(rect->top),
-                                    static_cast<int>(rect->right), static_cast<int>(rect->bottom)});
+            clip = Intersect(clip,
+                             Area{static_cast<int>(rect->left), static_cast<int>(rect->top),
+                                  static_cast<int>(rect->right), static_cast<int>(rect->bottom)});
         }
         if (clip.Empty()) {
             return result;

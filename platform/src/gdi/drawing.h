@@ -25,15 +25,15 @@ class FontFace;
 namespace w32layer::gdi {
 
 // [left, right) x [top, bottom).
-struct Box {
+struct Area {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool Empty() const { return left >= right || top >= bottom; }
-    bool operator==(const Box&) const = default;
+    bool operator==(const Area&) const = default;
 };
-Box Intersect(const Box& a, const Box& b);
+Area Intersect(const Area& a, const Area& b);
 
 struct FillOp {
-    Box box;  // not clipped: the target clips
+    Area area;  // not clipped: the target clips
     std::uint32_t pixel = 0;
     bool operator==(const FillOp&) const = default;
 };
@@ -72,7 +72,7 @@ struct TextOp {
     std::u32string text;
     int x = 0, top = 0, width = 0;
     int lineHeight = 0, ascent = 0;
-    Box clip;
+    Area clip;
     std::uint32_t ink = 0, paper = 0;
     bool opaque = false;
     bool mono = false;
@@ -88,8 +88,8 @@ const EllipseShape& EllipseShapeOf(int width, int height);
 // Paints a call onto a surface, clipped to the surface's bounds.
 void Paint(const Surface& surface, const Op& op);
 void PaintText(const Surface& surface, const TextOp& op);
-// Every pixel a call can change lies inside this box.
-Box BoundsOf(const Op& op);
+// Every pixel a call can change lies inside this area.
+Area BoundsOf(const Op& op);
 
 struct DrawList {
     std::vector<Op> ops;
@@ -113,7 +113,8 @@ struct Extent {
     explicit operator bool() const { return width > 0 && height > 0; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
-Extent ExtentOf(const Dc& dc);
+// `window`, when given, gets a window DC's pixels (or nullptr).
+Extent ExtentOf(const Dc& dc, PixelBuffer** window = nullptr);
 bool MonoOf(const Dc& dc);
 inline std::uint32_t PixelFor(bool mono, COLORREF color) {
     Surface format;

@@ -16,7 +16,7 @@ int ClampToInt(long long value) {
 }
 
 void PaintFill(const Surface& surface, const FillOp& op) {
-    FillBox(surface, op.box.left, op.box.top, op.box.right, op.box.bottom, op.pixel);
+    FillArea(surface, op.area.left, op.area.top, op.area.right, op.area.bottom, op.pixel);
 }
 
 // The figure and its outline for one row: the outline is every pixel of the
@@ -88,7 +88,7 @@ void PaintLine(const Surface& surface, const LineOp& op) {
     if (x0 == x1) {
         const long long first = y0 < y1 ? y0 : y1 + 1;
         const long long last = y0 < y1 ? y1 - 1 : y0;
-        FillBox(surface, x0, first, x0 + 1, last + 1, op.pixel);
+        FillArea(surface, x0, first, x0 + 1, last + 1, op.pixel);
         return;
     }
     // Bresenham over 64-bit differences, so far-off points cannot overflow.
@@ -159,9 +159,9 @@ const EllipseShape& EllipseShapeOf(int width, int height) {
     }
     return cached;
 }
-Box Intersect(const Box& a, const Box& b) {
-    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
+Area Intersect(const Area& a, const Area& b) {
+    return Area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
 }
 
 bool CopyOp::operator==(const CopyOp& other) const {
@@ -192,22 +192,22 @@ void Paint(const Surface& surface, const Op& op) {
         op);
 }
 
-Box BoundsOf(const Op& op) {
+Area BoundsOf(const Op& op) {
     return std::visit(
-        [](const auto& call) -> Box {
+        [](const auto& call) -> Area {
             using T = std::decay_t<decltype(call)>;
             if constexpr (std::is_same_v<T, FillOp>) {
-                return call.box;
+                return call.area;
             } else if constexpr (std::is_same_v<T, EllipseOp>) {
-                return Box{call.left, call.top,
-                           ClampToInt(static_cast<long long>(call.left) + call.width),
-                           ClampToInt(static_cast<long long>(call.top) + call.height)};
+                return Area{call.left, call.top,
+                            ClampToInt(static_cast<long long>(call.left) + call.width),
+                            ClampToInt(static_cast<long long>(call.top) + call.height)};
             } else if constexpr (std::is_same_v<T, LineOp>) {
-                return Box{std::min(call.fromX, call.toX), std::min(call.fromY, call.toY),
-                           ClampToInt(static_cast<long long>(std::max(call.fromX, call.toX)) + 1),
-                           ClampToInt(static_cast<long long>(std::max(call.fromY, call.toY)) + 1)};
+                return Area{std::min(call.fromX, call.toX), std::min(call.fromY, call.toY),
+                            ClampToInt(static_cast<long long>(std::max(call.fromX, call.toX)) + 1),
+                            ClampToInt(static_cast<long long>(std::max(call.fromY, call.toY)) + 1)};
             } else if constexpr (std::is_same_v<T, CopyOp>) {
-                return Box{call.x, call.y, call.x + call.width, call.y + call.height};
+                return Area{call.x, call.y, call.x + call.width, call.y + call.height};
             } else {
                 return call.clip;
             }

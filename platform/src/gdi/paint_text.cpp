@@ -23,7 +23,7 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t cover
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
 }
 
-void PaintTextLine(const Surface& surface, const Box& clip, fonts::FontFace& face,
+void PaintTextLine(const Surface& surface, const Area& clip, fonts::FontFace& face,
                    const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono) {
     int pen = x;
     for (char32_t c : line) {
@@ -59,8 +59,8 @@ void PaintTextLine(const Surface& surface, const Box& clip, fonts::FontFace& fac
 }  // namespace
 
 void PaintText(const Surface& surface, const TextOp& op) {
-    const Box clip =
-        Intersect(op.clip, Box{surface.left, surface.top, surface.right, surface.bottom});
+    const Area clip =
+        Intersect(op.clip, Area{surface.left, surface.top, surface.right, surface.bottom});
     if (clip.Empty() || op.face == nullptr) {
         return;
     }

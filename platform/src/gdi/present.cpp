@@ -36,14 +36,14 @@ void SortIntoTiles(ShownPicture& picture) {
     picture.columns = (picture.width + kTile - 1) / kTile;
     picture.rows = (picture.height + kTile - 1) / kTile;
     const std::size_t tiles = static_cast<std::size_t>(picture.columns) * picture.rows;
-    const Box area{picture.sourceX, picture.sourceY, picture.sourceX + picture.width,
-                   picture.sourceY + picture.height};
+    const Area area{picture.sourceX, picture.sourceY, picture.sourceX + picture.width,
+                    picture.sourceY + picture.height};
     const std::vector<Op>& ops = picture.list->ops;
-    std::vector<Box> reach(ops.size());
+    std::vector<Area> reach(ops.size());
     picture.start.assign(tiles + 1, 0);
-    auto eachTile = [&](const Box& box, auto&& visit) {
-        const int c0 = (box.left - area.left) / kTile, c1 = (box.right - 1 - area.left) / kTile;
-        const int r0 = (box.top - area.top) / kTile, r1 = (box.bottom - 1 - area.top) / kTile;
+    auto eachTile = [&](const Area& piece, auto&& visit) {
+        const int c0 = (piece.left - area.left) / kTile, c1 = (piece.right - 1 - area.left) / kTile;
+        const int r0 = (piece.top - area.top) / kTile, r1 = (piece.bottom - 1 - area.top) / kTile;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 visit(static_cast<std::size_t>(r) * picture.columns + c);
@@ -84,25 +84,25 @@ bool SameCallsInTile(const ShownPicture& a, const ShownPicture& b, std::size_t t
     return true;
 }
 
-// Paints the part `box` (bitmap coordinates) of the picture onto the window:
+// Paints `piece` (bitmap coordinates) of the picture onto the window:
 // black first, as the bitmap starts, then the calls that touch it.
-void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Box& box,
+void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Area& piece,
                const std::uint32_t* calls, std::size_t count) {
     const int offsetX = picture.x - picture.sourceX;
     const int offsetY = picture.y - picture.sourceY;
     Surface part;
-    part.left = box.left;
-    part.top = box.top;
-    part.right = box.right;
-    part.bottom = box.bottom;
+    part.left = piece.left;
+    part.top = piece.top;
+    part.right = piece.right;
+    part.bottom = piece.bottom;
     part.stride = window.stride;
-    part.pixels = window.Row(box.top + offsetY) + (box.left + offsetX);
-    FillBox(part, box.left, box.top, box.right, box.bottom, 0);
+    part.pixels = window.Row(piece.top + offsetY) + (piece.left + offsetX);
+    FillArea(part, piece.left, piece.top, piece.right, piece.bottom, 0);
     for (std::size_t i = 0; i < count; ++i) {
         Paint(part, picture.list->ops[calls != nullptr ? calls[i] : i]);
     }
-    AddDamage(window, box.left + offsetX, box.top + offsetY, box.right + offsetX,
-              box.bottom + offsetY);
+    AddDamage(window, piece.left + offsetX, piece.top + offsetY, piece.right + offsetX,
+              piece.bottom + offsetY);
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
     SortIntoTiles(*next);
     // Dropped while the pixels are in between: a failure leaves no stale record.
     const std::shared_ptr<ShownPicture> previous = std::move(window.picture);
-    const Box area{sourceX, sourceY, sourceX + width, sourceY + height};
+    const Area area{sourceX, sourceY, sourceX + width, sourceY + height};
     if (!samePlace) {
         PaintPart(window, *next, area, nullptr, next->list->ops.size());
     } else {
@@ -143,11 +143,11 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
                 if (SameCallsInTile(*previous, *next, tile)) {
                     continue;
                 }
-                const Box box =
-                    Intersect(Box{area.left + column * kTile, area.top + row * kTile,
-                                  area.left + (column + 1) * kTile, area.top + (row + 1) * kTile},
+                const Area piece =
+                    Intersect(Area{area.left + column * kTile, area.top + row * kTile,
+                                   area.left + (column + 1) * kTile, area.top + (row + 1) * kTile},
                               area);
-                PaintPart(window, *next, box, next->calls.data() + next->start[tile],
+                PaintPart(window, *next, piece, next->calls.data() + next->start[tile],
                           next->start[tile + 1] - next->start[tile]);
             }
         }

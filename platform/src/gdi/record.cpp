@@ -19,10 +19,13 @@ std::shared_ptr<DrawList> g_spare;
 
 }  // namespace
 
-Extent ExtentOf(const Dc& dc) {
+Extent ExtentOf(const Dc& dc, PixelBuffer** window) {
     Extent extent;
     if (dc.window) {
         PixelBuffer* buffer = WindowClientPixels(dc.hwnd);
+        if (window != nullptr) {
+            *window = buffer;
+        }
         if (buffer != nullptr) {
             // Drawn on, even when nothing of it shows: giving the DC back presents
             // the window as it is, an empty one included.
@@ -83,8 +86,8 @@ void Draw(Dc& dc, Op&& op) {
     }
     // What the call can change is all that changed: nothing downstream compares.
     if (surface.window != nullptr) {
-        const Box box = BoundsOf(op);
-        AddDamage(*surface.window, box.left, box.top, box.right, box.bottom);
+        const Area area = BoundsOf(op);
+        AddDamage(*surface.window, area.left, area.top, area.right, area.bottom);
     }
     Paint(surface, op);
 }

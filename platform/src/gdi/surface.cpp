@@ -86,8 +86,8 @@ void FillSpan(const Surface& surface, long long x0, long long x1, long long y,
     std::fill(row, row + (x1 - x0), pixel);
 }
 
-void FillBox(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             std::uint32_t pixel) {
+void FillArea(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
+              std::uint32_t pixel) {
     y0 = std::max<long long>(y0, surface.top);
     y1 = std::min<long long>(y1, surface.bottom);
     x0 = std::max<long long>(x0, surface.left);

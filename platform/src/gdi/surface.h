@@ -45,10 +45,10 @@ inline COLORREF ColorOfPixel(std::uint32_t pixel) {
 
 // Fills [x0, x1) x [y0, y1) after clipping to the surface.
 void FillSpan(const Surface& surface, long long x0, long long x1, long long y, std::uint32_t pixel);
-void FillBox(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             std::uint32_t pixel);
+void FillArea(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
+              std::uint32_t pixel);
 
-// A window's pixels changed inside this box (client coordinates).
+// A window's pixels changed inside this area (client coordinates).
 void AddDamage(PixelBuffer& buffer, int left, int top, int right, int bottom);
 
 }  // namespace w32layer::gdi
