@@ -33,9 +33,10 @@ constexpr DWORD FrameTime(int k) {
 constexpr DWORD AfterFrame(int k) {
     return FrameTime(k) + kFrame / 2;
 }
-// The first frame after time t.
+// The first frame that shows what happened at time t: at t itself, when a
+// frame falls due then, or the next.
 constexpr DWORD FrameAfter(DWORD t) {
-    return (t / kFrame + 1) * kFrame;
+    return (t + kFrame - 1) / kFrame * kFrame;
 }
 
 // Boards, positions and presented frames all compare in the board notation.

@@ -232,14 +232,19 @@ TEST_F(TurnChecksTest, PassNoticeComesAgainWhileTheHumanStillCannotMove) {
 // pending: the result comes at the next frame, and the pending reply must not
 // act on the new game, whether the box is dismissed before it falls due or
 // stays open past it.
-class LastDiscTakenTest : public GameTest, public ::testing::WithParamInterface<DWORD> {};
+class LastDiscTakenTest : public GameTest, public ::testing::WithParamInterface<bool> {};
+
+// The human's move, between the first two frames.
+constexpr DWORD kMove = AfterFrame(1);
 
 TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
-    const DWORD openFor = GetParam();
+    constexpr DWORD kBoxAt = FrameAfter(kMove);
+    const bool pastTheReply = GetParam();
+    const DWORD openFor = pastTheReply ? kMove + kReply + kFrame / 2 - kBoxAt : 0;
     headless::SetMessageBoxAnswerer([openFor](const headless::MessageBoxRecord&) {
         return headless::MessageBoxAnswer{openFor, headless::Dismissal::Ok};
     });
-    PositionAt(50,
+    PositionAt(kFrame / 2,
                "HC......"
                "........"
                "........"
@@ -248,21 +253,21 @@ TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
                "........"
                "........"
                "........");
-    ClickSquareAt(150, 0, 2);
-    const BoardSnapshot& later = SnapshotAt(800);
-    RunGame(900);
+    ClickSquareAt(kMove, 0, 2);
+    const BoardSnapshot& later = SnapshotAt(kMove + kReply + 6 * kFrame);
+    RunGame(kMove + kReply + 7 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, game_texts::kWin);
-    EXPECT_EQ(boxes[0].openedAt, 200u);  // before the reply timer's 250
+    EXPECT_EQ(boxes[0].openedAt, kBoxAt);  // before the reply falls due
     EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
 
-INSTANTIATE_TEST_SUITE_P(BoxOpenFor, LastDiscTakenTest, ::testing::Values(DWORD{0}, DWORD{150}));
+INSTANTIATE_TEST_SUITE_P(BoxOpenPastTheReply, LastDiscTakenTest, ::testing::Bool());
 
 TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
-    PositionAt(50,
+    PositionAt(kFrame / 2,
                "CCCCCCCC"
                "CCCCCCCC"
                "CCCCCCCC"
@@ -271,15 +276,15 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
                "CCCCCCCC"
                "CCCCCCCC"
                "CCCCCHC.");
-    ClickSquareAt(150, 7, 7);
-    RunGame(600);
+    ClickSquareAt(kMove, 7, 7);
+    RunGame(FrameAfter(kMove + kReply) + 3 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, game_texts::kLose);
-    // Not at the frame of 200, while the reply was pending, but at the first
-    // frame after the reply's marking at 250.
-    EXPECT_EQ(boxes[0].openedAt, 300u);
+    // Not at the frame after the move, while the reply was pending, but at the
+    // first frame after the reply's marking.
+    EXPECT_EQ(boxes[0].openedAt, FrameAfter(kMove + kReply));
 
     // Frames before it show the completed position.
     const Position completed =
@@ -293,7 +298,7 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
         "CCCCCHHH";
     bool sawCompleted = false;
     for (const auto& frame : Frames()) {
-        if (frame.time == 200) {
+        if (frame.time == FrameAfter(kMove)) {
             EXPECT_EQ(RowsText(frame), RowsText(completed));
             sawCompleted = true;
         }
@@ -304,7 +309,7 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
 TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendingReply) {
     // (0, 2) takes (0, 1); then neither side can move, with empty squares and
     // one computer disc left.
-    PositionAt(50,
+    PositionAt(kFrame / 2,
                "HC......"
                "........"
                "........"
@@ -313,15 +318,15 @@ TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendin
                ".....C.."
                "........"
                "........");
-    ClickSquareAt(150, 0, 2);
-    const BoardSnapshot& afterBox = SnapshotAt(301);
-    RunGame(800);
+    ClickSquareAt(kMove, 0, 2);
+    const BoardSnapshot& afterBox = SnapshotAt(FrameAfter(kMove + kReply) + 1);
+    RunGame(FrameAfter(kMove + kReply) + 5 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, game_texts::kWin);  // 3 discs to 1
     EXPECT_EQ(boxes[0].type, kResultType);
-    EXPECT_EQ(boxes[0].openedAt, 300u);
+    EXPECT_EQ(boxes[0].openedAt, FrameAfter(kMove + kReply));
     EXPECT_EQ(RowsText(afterBox.board), RowsText(OpeningBoard()));
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/game_window.h"
+#include "app/layout.h"
 #include "board_text.h"
 #include "reference_rules.h"
 #include "game_texts.h"
@@ -378,10 +379,10 @@ void InputSoak::StartWrapScene() {
     board.MarkHumanMoves();
     lastEventName_ = "the last disc taken just before the wrap";
     // A jump to 50 ms before the wrap: the click is read at once, and the
-    // frame that is overdue by then opens the box before the reply's 100 ms.
+    // frame that is overdue by then opens the box before the reply is due.
     hl::SetTime(0u - 50);
     ++clockJumps_;
-    wrapReplyDue_ = hl::Now() + 100;
+    wrapReplyDue_ = hl::Now() + layout::kReplyDelay;
     wrapScene_ = WrapScene::Clicked;
     Click(hl::MainWindow(), SquareCentreX(2), SquareCentreY(0));
 }
