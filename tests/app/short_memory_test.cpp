@@ -63,6 +63,9 @@ class ShortMemoryTest : public GameTest {
 // memory: what the frame before it freed serves it. The first frames may take
 // what they keep; the one in the middle of the run gets nothing and is whole.
 TEST_F(ShortMemoryTest, AFrameAtRestAsksTheLayerForNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the layer gives every object fresh memory";
+#endif
     constexpr DWORD kFrame = layout::kFrameInterval;
     At(2 * kFrame + kFrame / 2, [] { fail::FailAllocations(); });
     At(3 * kFrame + kFrame / 2, [this] {
