@@ -119,7 +119,10 @@ TEST_F(ShortMemoryTest, FramesWithoutMemoryAreReportedOnceOnStandardError) {
     fail::ForgetSaidTroubles();
     StderrCapture captured("short_memory_stderr.txt");
     firstFrame_ = Frames().size();
-    At(150, [] { fail::FailAllocations(800 * 480 * 4, 0); });
+    At(150, [] {
+        w32layer::GiveBackKeptMemory();  // so the frames ask for their back buffers
+        fail::FailAllocations(800 * 480 * 4, 0);
+    });
     At(750, [this] {
         fail::StopFailingAllocations();
         refused_ = fail::RefusedAllocations();
