@@ -1,7 +1,7 @@
 // One frame: the board, the discs, the marks, the grid and the score drawn
 // into a back buffer from the cells alone, one block copy to the window, then
 // the turn checks.
-#include <string>
+#include <cstdint>
 
 #include "app/game_window.h"
 #include "app/layout.h"
@@ -55,16 +55,40 @@ void DrawGrid(HDC backBuffer) {
     }
 }
 
-void DrawScoreText(HDC backBuffer, const std::wstring& text, COLORREF color, RECT rect) {
+void DrawScoreText(HDC backBuffer, const wchar_t* text, int length, COLORREF color, RECT rect) {
     SetTextColor(backBuffer, color);
-    DrawTextW(backBuffer, text.c_str(), static_cast<int>(text.size()), &rect, DT_CENTER);
+    DrawTextW(backBuffer, text, length, &rect, DT_CENTER);
 }
 
+// A count's decimal digits, written by hand: std::to_wstring formats through
+// vswprintf, which a frame at rest would pay for ten times a second.
+struct CountText {
+    explicit CountText(std::int32_t count) {
+        std::uint32_t rest =
+            count < 0 ? 0u - static_cast<std::uint32_t>(count) : static_cast<std::uint32_t>(count);
+        wchar_t* end = digits + sizeof(digits) / sizeof(digits[0]);
+        first = end;
+        do {
+            *--first = static_cast<wchar_t>(L'0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (count < 0) {
+            *--first = L'-';
+        }
+        length = static_cast<int>(end - first);
+    }
+    wchar_t digits[12];
+    wchar_t* first;
+    int length;
+};
+
 void DrawScore(HDC backBuffer, std::int32_t humanCount, std::int32_t computerCount) {
-    DrawScoreText(backBuffer, std::to_wstring(humanCount), layout::kHumanCountColor,
+    const CountText human(humanCount);
+    DrawScoreText(backBuffer, human.first, human.length, layout::kHumanCountColor,
                   layout::kHumanCountRect);
-    DrawScoreText(backBuffer, L":", layout::kColonColor, layout::kColonRect);
-    DrawScoreText(backBuffer, std::to_wstring(computerCount), layout::kComputerCountColor,
+    DrawScoreText(backBuffer, L":", 1, layout::kColonColor, layout::kColonRect);
+    const CountText computer(computerCount);
+    DrawScoreText(backBuffer, computer.first, computer.length, layout::kComputerCountColor,
                   layout::kComputerCountRect);
 }
 

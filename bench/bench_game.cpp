@@ -98,7 +98,7 @@ void BM_SelfPlayedGameThroughWindow(benchmark::State& state) {
         g_game = nullptr;
         bool finished = false;
         hl::SetMessageBoxAnswerer([&finished](const hl::MessageBoxRecord& box) {
-            if (box.text != L"Since you have no more moves, AI goes again.") {
+            if ((box.type & MB_ICONWARNING) == 0) {  // a result, not a pass notice
                 finished = true;
             }
             return hl::MessageBoxAnswer{};

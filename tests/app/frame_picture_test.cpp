@@ -37,6 +37,10 @@ class FramePictureTest : public GameTest {
     }
 };
 
+// The human's move between the first two frames, and the first frame that shows the reply.
+constexpr DWORD kMove = AfterFrame(1);
+constexpr DWORD kReplyFrame = FrameAfter(kMove + kReply);
+
 bool OnGrid(int x, int y) {
     const bool onVertical = x >= 25 && x <= 425 && (x - 25) % 50 == 0 && y >= 25 && y < 425;
     const bool onHorizontal = y >= 25 && y <= 425 && (y - 25) % 50 == 0 && x >= 25 && x < 425;
@@ -44,9 +48,9 @@ bool OnGrid(int x, int y) {
 }
 
 TEST_F(FramePictureTest, DiscsAreTheirPicturesUnderTheGrid) {
-    ClickSquareAt(150, 2, 4);
-    RunGame(350);
-    const headless::Frame* frame = FrameAt(300);
+    ClickSquareAt(kMove, 2, 4);
+    RunGame(kReplyFrame + kFrame / 2);
+    const headless::Frame* frame = FrameAt(kReplyFrame);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(HumanDisc().width, 50);
     ASSERT_EQ(ComputerDisc().width, 50);
@@ -78,9 +82,9 @@ TEST_F(FramePictureTest, DiscsAreTheirPicturesUnderTheGrid) {
 }
 
 TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
-    ClickSquareAt(150, 2, 4);
-    RunGame(350);
-    const headless::Frame* frame = FrameAt(300);
+    ClickSquareAt(kMove, 2, 4);
+    RunGame(kReplyFrame + kFrame / 2);
+    const headless::Frame* frame = FrameAt(kReplyFrame);
     ASSERT_NE(frame, nullptr);
 
     const Board expected = BoardFrom(kAfterReply);
@@ -116,9 +120,9 @@ TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
 }
 
 TEST_F(FramePictureTest, NoMarksWhileTheReplyIsPending) {
-    ClickSquareAt(150, 2, 4);
-    RunGame(250);
-    const headless::Frame* frame = FrameAt(200);
+    ClickSquareAt(kMove, 2, 4);
+    RunGame(FrameAfter(kMove) + kFrame / 2);
+    const headless::Frame* frame = FrameAt(FrameAfter(kMove));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(RowsText(*frame), RowsText("........"
                                          "........"
@@ -131,7 +135,7 @@ TEST_F(FramePictureTest, NoMarksWhileTheReplyIsPending) {
 }
 
 TEST_F(FramePictureTest, GridLinesAndBackground) {
-    RunGame(150);
+    RunGame(AfterFrame(1));
     ASSERT_EQ(Frames().size(), 1u);
     const headless::Frame& frame = Frames()[0];
     const Board opening = OpeningBoard();
@@ -220,17 +224,17 @@ class ScoreTest : public FramePictureTest, public ::testing::WithParamInterface<
 
 TEST_P(ScoreTest, CountsInTheirRectanglesAndColours) {
     const ScoreCase& c = GetParam();
-    PositionAt(50, c.position);
+    PositionAt(kFrame / 2, c.position);
     std::vector<TextPicture> expected;
-    At(60, [&] {
+    At(kFrame / 2 + 1, [&] {
         expected.push_back(ReferenceText(std::to_wstring(c.human), layout::kHumanCountColor,
                                          layout::kHumanCountRect));
         expected.push_back(ReferenceText(L":", layout::kColonColor, layout::kColonRect));
         expected.push_back(ReferenceText(std::to_wstring(c.computer), layout::kComputerCountColor,
                                          layout::kComputerCountRect));
     });
-    RunGame(150);
-    const headless::Frame* frame = FrameAt(100);
+    RunGame(AfterFrame(1));
+    const headless::Frame* frame = FrameAt(FrameTime(1));
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(expected.size(), 3u);
 

@@ -12,12 +12,32 @@
 #include <vector>
 
 #include "app/game_window.h"
+#include "app/layout.h"
 #include "board_text.h"
 #include "frame_reader.h"
 
 namespace game_test {
 
 namespace headless = w32layer::headless;
+
+// The game's timeline, from its own constants: the frame loop draws at
+// kFrame, 2 kFrame, ... and the computer answers kReply after the human's
+// move. Only the tests of those two figures write their values out.
+inline constexpr DWORD kFrame = layout::kFrameInterval;
+inline constexpr DWORD kReply = layout::kReplyDelay;
+// Frame k's time.
+constexpr DWORD FrameTime(int k) {
+    return static_cast<DWORD>(k) * kFrame;
+}
+// Halfway from frame k to frame k + 1: a time no frame shares.
+constexpr DWORD AfterFrame(int k) {
+    return FrameTime(k) + kFrame / 2;
+}
+// The first frame that shows what happened at time t: at t itself, when a
+// frame falls due then, or the next.
+constexpr DWORD FrameAfter(DWORD t) {
+    return (t + kFrame - 1) / kFrame * kFrame;
+}
 
 // Boards, positions and presented frames all compare in the board notation.
 using ::RowsText;

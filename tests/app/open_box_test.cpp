@@ -1,6 +1,9 @@
 // While a box is open: the picture under it is the position it announces,
 // the reply timer still runs, and the board takes no input.
+#include <algorithm>
+
 #include "game_fixture.h"
+#include "game_texts.h"
 
 namespace game_test {
 namespace {
@@ -61,33 +64,44 @@ constexpr Position kAfterNotice =
     "........"
     "........";
 
+// The human's move, between the first two frames.
+constexpr DWORD kMove = AfterFrame(1);
+
 TEST_F(OpenBoxTest, PassNoticeOpensOverTheReplyThatForcedIt) {
-    HoldFirstBoxOpen(100);
-    PositionAt(50, kBeforeMove);
-    ClickSquareAt(150, 2, 0);
-    RunGame(450);
+    constexpr DWORD kReplyFrame = FrameAfter(kMove + kReply);
+    HoldFirstBoxOpen(kFrame);
+    PositionAt(kFrame / 2, kBeforeMove);
+    ClickSquareAt(kMove, 2, 0);
+    RunGame(kReplyFrame + kFrame + kFrame / 2);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Since you have no more moves, AI goes again.");
-    EXPECT_EQ(boxes[0].openedAt, 300u);  // the first frame after the reply of 250
+    EXPECT_EQ(boxes[0].text, game_texts::kPassNotice);
+    EXPECT_EQ(boxes[0].openedAt, kReplyFrame);
     ASSERT_EQ(UnderBoxes().size(), 1u);
-    EXPECT_EQ(UnderBoxes()[0].shownAt, 300u);
+    EXPECT_EQ(UnderBoxes()[0].shownAt, kReplyFrame);
     EXPECT_EQ(UnderBoxes()[0].picture, RowsText(kAfterReply));
 
     // The frame that opened the notice is not shown again once it closes;
     // the next one shows the computer's extra move.
-    ASSERT_GE(Frames().size(), 4u);
-    EXPECT_EQ(Frames()[2].time, 300u);
-    EXPECT_EQ(Frames()[3].time, 400u);
-    EXPECT_EQ(RowsText(Frames()[3]), RowsText(kAfterNotice));
+    const auto& frames = Frames();
+    const auto opening = std::find_if(frames.begin(), frames.end(), [](const headless::Frame& f) {
+        return f.time == kReplyFrame;
+    });
+    ASSERT_NE(opening, frames.end());
+    ASSERT_NE(opening + 1, frames.end());
+    EXPECT_EQ((opening + 1)->time, kReplyFrame + kFrame);
+    EXPECT_EQ(RowsText(*(opening + 1)), RowsText(kAfterNotice));
 }
 
 // The human's move takes the computer's last disc; the result box opens at
 // the next frame, before the reply falls due, and stays open past it.
 TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
-    HoldFirstBoxOpen(300);
-    PositionAt(50,
+    constexpr DWORD kBoxAt = FrameAfter(kMove);
+    constexpr DWORD kInput = kMove + kReply + kFrame / 2;  // after the reply
+    constexpr DWORD kClosedAt = kInput + 2 * kFrame;
+    HoldFirstBoxOpen(kClosedAt - kBoxAt);
+    PositionAt(kFrame / 2,
                "HC......"
                "........"
                "........"
@@ -96,23 +110,23 @@ TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
                "........"
                "........"
                "........");
-    ClickSquareAt(150, 0, 2);
-    const BoardSnapshot& afterReplyTime = SnapshotAt(260);
+    ClickSquareAt(kMove, 0, 2);
+    const BoardSnapshot& afterReplyTime = SnapshotAt(kMove + kReply + 10);
     // Input for the game while the box is open: Escape, a square marked in
     // the opening, an empty square.
-    KeyAt(300, VK_ESCAPE);
-    ClickSquareAt(310, 2, 4);
-    ClickSquareAt(320, 0, 3);
-    const BoardSnapshot& underTheBox = SnapshotAt(450);
-    const BoardSnapshot& newGame = SnapshotAt(501);
-    const BoardSnapshot& later = SnapshotAt(900);
-    RunGame(1000);
+    KeyAt(kInput, VK_ESCAPE);
+    ClickSquareAt(kInput + 10, 2, 4);
+    ClickSquareAt(kInput + 20, 0, 3);
+    const BoardSnapshot& underTheBox = SnapshotAt(kClosedAt - kFrame / 2);
+    const BoardSnapshot& newGame = SnapshotAt(kClosedAt + 1);
+    const BoardSnapshot& later = SnapshotAt(kClosedAt + 4 * kFrame);
+    RunGame(kClosedAt + 5 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Win!");
-    EXPECT_EQ(boxes[0].openedAt, 200u);
-    EXPECT_EQ(boxes[0].closedAt, 500u);
+    EXPECT_EQ(boxes[0].text, game_texts::kWin);
+    EXPECT_EQ(boxes[0].openedAt, kBoxAt);
+    EXPECT_EQ(boxes[0].closedAt, kClosedAt);
     constexpr Position kFinal =
         "HHH....."
         "........"
@@ -123,10 +137,10 @@ TEST_F(OpenBoxTest, ReplyRunsUnderTheResultBoxAndTheBoardTakesNoInput) {
         "........"
         "........";
     ASSERT_EQ(UnderBoxes().size(), 1u);
-    EXPECT_EQ(UnderBoxes()[0].shownAt, 200u);
+    EXPECT_EQ(UnderBoxes()[0].shownAt, kBoxAt);
     EXPECT_EQ(UnderBoxes()[0].picture, RowsText(kFinal));
 
-    // The reply of 250 ran inside the box: no computer move (the game is
+    // The reply ran inside the box: no computer move (the game is
     // over), but its marking found the human without a move.
     ASSERT_TRUE(afterReplyTime.taken);
     EXPECT_EQ(RowsText(afterReplyTime.board), RowsText(kFinal));
@@ -180,7 +194,7 @@ TEST_F(OpenBoxTest, ReplyRunsUnderThePassNoticeAndItsMarksTakeNoClick) {
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_GE(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Since you have no more moves, AI goes again.");
+    EXPECT_EQ(boxes[0].text, game_texts::kPassNotice);
     EXPECT_EQ(boxes[0].openedAt, 100u);
     EXPECT_EQ(boxes[0].closedAt, 400u);
     ASSERT_TRUE(beforeReply.taken && afterReply.taken && afterClick.taken);

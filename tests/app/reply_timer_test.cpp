@@ -28,12 +28,18 @@ constexpr Position kAfterReply =
 
 using ReplyTimerTest = GameTest;
 
+// The human's move, between two frames; the reply comes kReply later.
+constexpr DWORD kMove = AfterFrame(1);
+// After the reply, between two frames.
+constexpr DWORD kAfterReplyTime = FrameAfter(kMove + kReply) + kFrame / 2;
+
+// The one test that holds the delay to its figure.
 TEST_F(ReplyTimerTest, ComputerRepliesOneTenthOfASecondAfterTheHumansMove) {
-    ClickSquareAt(150, 2, 4);
-    const BoardSnapshot& justAfter = SnapshotAt(151);
-    const BoardSnapshot& beforeReply = SnapshotAt(249);
-    const BoardSnapshot& afterReply = SnapshotAt(251);
-    RunGame(600);
+    ClickSquareAt(kMove, 2, 4);
+    const BoardSnapshot& justAfter = SnapshotAt(kMove + 1);
+    const BoardSnapshot& beforeReply = SnapshotAt(kMove + 99);
+    const BoardSnapshot& afterReply = SnapshotAt(kMove + 101);
+    RunGame(kMove + 101 + 3 * kFrame);
 
     EXPECT_EQ(RowsText(justAfter.board), RowsText(kAfterHumanMove));
     EXPECT_EQ(RowsText(beforeReply.board), RowsText(kAfterHumanMove));
@@ -44,16 +50,16 @@ TEST_F(ReplyTimerTest, ComputerRepliesOneTenthOfASecondAfterTheHumansMove) {
 }
 
 TEST_F(ReplyTimerTest, ClicksWhileTheReplyIsPendingDoNothing) {
-    ClickSquareAt(150, 2, 4);
+    ClickSquareAt(kMove, 2, 4);
     // A square that was marked in the opening, one that the human could
     // take after the reply, a disc, and an empty square.
-    ClickSquareAt(170, 5, 3);
-    ClickSquareAt(180, 2, 2);
-    ClickSquareAt(190, 3, 3);
-    ClickSquareAt(200, 0, 0);
-    const BoardSnapshot& beforeReply = SnapshotAt(249);
-    const BoardSnapshot& afterReply = SnapshotAt(251);
-    RunGame(600);
+    ClickSquareAt(kMove + kReply / 5, 5, 3);
+    ClickSquareAt(kMove + 2 * kReply / 5, 2, 2);
+    ClickSquareAt(kMove + 3 * kReply / 5, 3, 3);
+    ClickSquareAt(kMove + 4 * kReply / 5, 0, 0);
+    const BoardSnapshot& beforeReply = SnapshotAt(kMove + kReply - 1);
+    const BoardSnapshot& afterReply = SnapshotAt(kMove + kReply + 1);
+    RunGame(kAfterReplyTime + 3 * kFrame);
 
     EXPECT_EQ(RowsText(beforeReply.board), RowsText(kAfterHumanMove));
     // The reply keeps its time: no later click re-armed the timer.
@@ -61,23 +67,23 @@ TEST_F(ReplyTimerTest, ClicksWhileTheReplyIsPendingDoNothing) {
 }
 
 TEST_F(ReplyTimerTest, ClickOnAnUnmarkedSquareOrADiscArmsNoReply) {
-    ClickSquareAt(150, 0, 0);  // empty, no mark
-    ClickSquareAt(160, 3, 3);  // the human's disc
-    ClickSquareAt(170, 3, 4);  // the computer's disc
-    const BoardSnapshot& later = SnapshotAt(500);
-    RunGame(600);
+    ClickSquareAt(kMove, 0, 0);       // empty, no mark
+    ClickSquareAt(kMove + 10, 3, 3);  // the human's disc
+    ClickSquareAt(kMove + 20, 3, 4);  // the computer's disc
+    const BoardSnapshot& later = SnapshotAt(kAfterReplyTime + 2 * kFrame);
+    RunGame(kAfterReplyTime + 3 * kFrame);
 
     const Board opening = OpeningBoard();
     EXPECT_EQ(RowsText(later.board), RowsText(opening));
 }
 
 TEST_F(ReplyTimerTest, EscapeStartsANewGameWithTheHumanToMove) {
-    ClickSquareAt(150, 2, 4);
-    KeyAt(400, VK_ESCAPE);
-    const BoardSnapshot& beforeEscape = SnapshotAt(399);
-    const BoardSnapshot& afterEscape = SnapshotAt(401);
-    const BoardSnapshot& later = SnapshotAt(900);
-    RunGame(1000);
+    ClickSquareAt(kMove, 2, 4);
+    KeyAt(kAfterReplyTime, VK_ESCAPE);
+    const BoardSnapshot& beforeEscape = SnapshotAt(kAfterReplyTime - 1);
+    const BoardSnapshot& afterEscape = SnapshotAt(kAfterReplyTime + 1);
+    const BoardSnapshot& later = SnapshotAt(kAfterReplyTime + 5 * kFrame);
+    RunGame(kAfterReplyTime + 6 * kFrame);
 
     const Board opening = OpeningBoard();
     EXPECT_EQ(RowsText(beforeEscape.board), RowsText(kAfterReply));
@@ -86,12 +92,12 @@ TEST_F(ReplyTimerTest, EscapeStartsANewGameWithTheHumanToMove) {
 }
 
 TEST_F(ReplyTimerTest, EscapeWithinTheReplyDelayCancelsThePendingReply) {
-    ClickSquareAt(150, 2, 4);
-    KeyAt(200, VK_ESCAPE);
-    const BoardSnapshot& afterEscape = SnapshotAt(201);
-    const BoardSnapshot& afterReplyTime = SnapshotAt(300);
-    const BoardSnapshot& later = SnapshotAt(900);
-    RunGame(1000);
+    ClickSquareAt(kMove, 2, 4);
+    KeyAt(kMove + kReply / 2, VK_ESCAPE);
+    const BoardSnapshot& afterEscape = SnapshotAt(kMove + kReply / 2 + 1);
+    const BoardSnapshot& afterReplyTime = SnapshotAt(kAfterReplyTime);
+    const BoardSnapshot& later = SnapshotAt(kAfterReplyTime + 5 * kFrame);
+    RunGame(kAfterReplyTime + 6 * kFrame);
 
     const Board opening = OpeningBoard();
     EXPECT_EQ(RowsText(afterEscape.board), RowsText(opening));
@@ -101,24 +107,27 @@ TEST_F(ReplyTimerTest, EscapeWithinTheReplyDelayCancelsThePendingReply) {
 }
 
 TEST_F(ReplyTimerTest, MoveInTheNewGameAfterAnEarlyEscapeGetsItsOwnReply) {
-    ClickSquareAt(150, 2, 4);
-    KeyAt(180, VK_ESCAPE);
-    ClickSquareAt(220, 2, 4);  // the same opening move again
-    const BoardSnapshot& atOldReplyTime = SnapshotAt(260);
-    const BoardSnapshot& afterNewReply = SnapshotAt(321);
-    RunGame(600);
+    constexpr DWORD kMoveAgain = kMove + 7 * kReply / 10;
+    ClickSquareAt(kMove, 2, 4);
+    KeyAt(kMove + 3 * kReply / 10, VK_ESCAPE);
+    ClickSquareAt(kMoveAgain, 2, 4);  // the same opening move again
+    const BoardSnapshot& atOldReplyTime = SnapshotAt(kMove + kReply + kReply / 10);
+    const BoardSnapshot& afterNewReply = SnapshotAt(kMoveAgain + kReply + 1);
+    RunGame(kMoveAgain + kReply + 3 * kFrame);
 
     EXPECT_EQ(RowsText(atOldReplyTime.board), RowsText(kAfterHumanMove));
     EXPECT_EQ(RowsText(afterNewReply.board), RowsText(kAfterReply));
 }
 
 TEST_F(ReplyTimerTest, AutoRepeatedEscapeStartsANewGameEachTime) {
-    ClickSquareAt(150, 2, 4);
-    KeyAt(400, VK_ESCAPE);
-    ClickSquareAt(450, 2, 4);
-    KeyAt(600, VK_ESCAPE, /*repeat=*/true);
-    const BoardSnapshot& later = SnapshotAt(700);
-    RunGame(800);
+    constexpr DWORD kMoveAgain = kAfterReplyTime + kFrame / 2;
+    constexpr DWORD kRepeat = FrameAfter(kMoveAgain + kReply) + kFrame / 2;
+    ClickSquareAt(kMove, 2, 4);
+    KeyAt(kAfterReplyTime, VK_ESCAPE);
+    ClickSquareAt(kMoveAgain, 2, 4);
+    KeyAt(kRepeat, VK_ESCAPE, /*repeat=*/true);
+    const BoardSnapshot& later = SnapshotAt(kRepeat + kFrame);
+    RunGame(kRepeat + 2 * kFrame);
 
     EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
@@ -126,10 +135,10 @@ TEST_F(ReplyTimerTest, AutoRepeatedEscapeStartsANewGameEachTime) {
 class OtherKeyTest : public GameTest, public ::testing::WithParamInterface<WPARAM> {};
 
 TEST_P(OtherKeyTest, KeysOtherThanEscapeDoNothing) {
-    ClickSquareAt(150, 2, 4);
-    KeyAt(400, GetParam());
-    const BoardSnapshot& later = SnapshotAt(600);
-    RunGame(700);
+    ClickSquareAt(kMove, 2, 4);
+    KeyAt(kAfterReplyTime, GetParam());
+    const BoardSnapshot& later = SnapshotAt(kAfterReplyTime + 2 * kFrame);
+    RunGame(kAfterReplyTime + 3 * kFrame);
 
     EXPECT_EQ(RowsText(later.board), RowsText(kAfterReply));
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/layout.h"
 #include "game_fixture.h"
 #include "stderr_capture.h"
 
@@ -24,7 +25,10 @@ class ShortMemoryTest : public GameTest {
     // Memory is short from 150 to 250, so the frame of 200 meets it.
     int RunWithShortMemory(std::size_t minimumBytes, int allowed) {
         firstFrame_ = Frames().size();
-        At(150, [=] { fail::FailAllocations(minimumBytes, allowed); });
+        At(150, [=] {
+            w32layer::GiveBackKeptMemory();  // so the frame asks for all it uses
+            fail::FailAllocations(minimumBytes, allowed);
+        });
         At(250, [this] {
             fail::StopFailingAllocations();
             refused_ = fail::RefusedAllocations();
@@ -54,6 +58,31 @@ class ShortMemoryTest : public GameTest {
     int refused_ = 0;
     std::size_t firstFrame_ = 0;  // of the last run
 };
+
+// At rest, the same position frame after frame, a frame asks the layer for no
+// memory: what the frame before it freed serves it. The first frames may take
+// what they keep; the one in the middle of the run gets nothing and is whole.
+TEST_F(ShortMemoryTest, AFrameAtRestAsksTheLayerForNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the layer gives every object fresh memory";
+#endif
+    constexpr DWORD kFrame = layout::kFrameInterval;
+    At(2 * kFrame + kFrame / 2, [] { fail::FailAllocations(); });
+    At(3 * kFrame + kFrame / 2, [this] {
+        fail::StopFailingAllocations();
+        refused_ = fail::RefusedAllocations();
+    });
+    EXPECT_EQ(RunGame(4 * kFrame + kFrame / 2), 0);
+    EXPECT_EQ(refused_, 0);
+    int atRest = 0;
+    for (const headless::Frame& frame : Frames()) {
+        if (frame.time == 3 * kFrame) {
+            EXPECT_EQ(RowsText(frame), RowsText(OpeningBoard()));
+            ++atRest;
+        }
+    }
+    EXPECT_EQ(atRest, 1);
+}
 
 TEST_F(ShortMemoryTest, AFrameWithNoMemoryAtAllIsFollowedByAWholeOne) {
     EXPECT_EQ(RunWithShortMemory(0, 0), 0);
@@ -90,7 +119,10 @@ TEST_F(ShortMemoryTest, FramesWithoutMemoryAreReportedOnceOnStandardError) {
     fail::ForgetSaidTroubles();
     StderrCapture captured("short_memory_stderr.txt");
     firstFrame_ = Frames().size();
-    At(150, [] { fail::FailAllocations(800 * 480 * 4, 0); });
+    At(150, [] {
+        w32layer::GiveBackKeptMemory();  // so the frames ask for their back buffers
+        fail::FailAllocations(800 * 480 * 4, 0);
+    });
     At(750, [this] {
         fail::StopFailingAllocations();
         refused_ = fail::RefusedAllocations();

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "game_texts.h"
 
 namespace game_test {
 namespace {
 
 constexpr UINT kResultType = MB_OK | MB_ICONINFORMATION;
 constexpr UINT kPassType = MB_OK | MB_ICONWARNING;
-const std::wstring kPassText = L"Since you have no more moves, AI goes again.";
+const std::wstring kPassText = game_texts::kPassNotice;
 
 struct ResultCase {
     const char* name;
@@ -38,7 +39,7 @@ TEST_P(ResultTest, ShowsTheResultThenStartsANewGame) {
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, L"Nekoflip");
+    EXPECT_EQ(boxes[0].caption, game_texts::kGameName);
     EXPECT_EQ(boxes[0].type, kResultType);
     EXPECT_EQ(boxes[0].owner, Window());
     EXPECT_EQ(boxes[0].openedAt, 100u);  // the first frame after the position was set
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CCCCCCCC"
                                  "CCCCCCCC"
                                  "CCCCCCCC",
-                                 L"You Win!", headless::Dismissal::Ok},
+                                 game_texts::kWin, headless::Dismissal::Ok},
                       ResultCase{"FullBoardEqualCounts",
                                  "HHHHHHHH"
                                  "HHHHHHHH"
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CCCCCCCC"
                                  "CCCCCCCC"
                                  "CCCCCCCC",
-                                 L"Draw!", headless::Dismissal::Enter},
+                                 game_texts::kDraw, headless::Dismissal::Enter},
                       ResultCase{"FullBoardMoreComputerDiscs",
                                  "HHHHHHHH"
                                  "HHHHHHHH"
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CCCCCCCC"
                                  "CCCCCCCC"
                                  "CCCCCCCC",
-                                 L"You Lose!", headless::Dismissal::Escape},
+                                 game_texts::kLose, headless::Dismissal::Escape},
                       ResultCase{"FullBoardOnlyHumanDiscs",
                                  "HHHHHHHH"
                                  "HHHHHHHH"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "HHHHHHHH"
                                  "HHHHHHHH"
                                  "HHHHHHHH",
-                                 L"You Win!", headless::Dismissal::Space},
+                                 game_texts::kWin, headless::Dismissal::Space},
                       ResultCase{"ComputerHasNoDiscLeft",
                                  "........"
                                  "..HH...."
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "........",
-                                 L"You Win!", headless::Dismissal::Ok},
+                                 game_texts::kWin, headless::Dismissal::Ok},
                       ResultCase{"HumanHasNoDiscLeft",
                                  "........"
                                  "........"
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "........",
-                                 L"You Lose!", headless::Dismissal::CloseButton},
+                                 game_texts::kLose, headless::Dismissal::CloseButton},
                       // Neither side can move, empty squares remain and both have discs:
                       // decided by the counts.
                       ResultCase{"NoMovesLeftEqualCounts",
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  ".......H",
-                                 L"Draw!", headless::Dismissal::Ok},
+                                 game_texts::kDraw, headless::Dismissal::Ok},
                       ResultCase{"NoMovesLeftMoreHumanDiscs",
                                  "H......H"
                                  "........"
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "C.......",
-                                 L"You Win!", headless::Dismissal::Ok},
+                                 game_texts::kWin, headless::Dismissal::Ok},
                       ResultCase{"NoMovesLeftMoreComputerDiscs",
                                  "C......C"
                                  "........"
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "........"
                                  "........"
                                  "H......C",
-                                 L"You Lose!", headless::Dismissal::Ok}),
+                                 game_texts::kLose, headless::Dismissal::Ok}),
     [](const ::testing::TestParamInfo<ResultCase>& param) { return param.param.name; });
 
 using TurnChecksTest = GameTest;
@@ -183,7 +184,7 @@ TEST_F(TurnChecksTest, PassNoticeIsFollowedByTheComputersMoveAtOnce) {
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kPassText);
-    EXPECT_EQ(boxes[0].caption, L"Nekoflip");
+    EXPECT_EQ(boxes[0].caption, game_texts::kGameName);
     EXPECT_EQ(boxes[0].type, kPassType);
     EXPECT_EQ(boxes[0].owner, Window());
     EXPECT_EQ(boxes[0].openedAt, 100u);
@@ -222,7 +223,7 @@ TEST_F(TurnChecksTest, PassNoticeComesAgainWhileTheHumanStillCannotMove) {
     EXPECT_EQ(boxes[1].text, kPassText);
     EXPECT_EQ(boxes[1].type, kPassType);
     EXPECT_EQ(boxes[1].openedAt, 200u);
-    EXPECT_EQ(boxes[2].text, L"You Lose!");
+    EXPECT_EQ(boxes[2].text, game_texts::kLose);
     EXPECT_EQ(boxes[2].type, kResultType);
     EXPECT_EQ(boxes[2].openedAt, 300u);
 }
@@ -231,14 +232,19 @@ TEST_F(TurnChecksTest, PassNoticeComesAgainWhileTheHumanStillCannotMove) {
 // pending: the result comes at the next frame, and the pending reply must not
 // act on the new game, whether the box is dismissed before it falls due or
 // stays open past it.
-class LastDiscTakenTest : public GameTest, public ::testing::WithParamInterface<DWORD> {};
+class LastDiscTakenTest : public GameTest, public ::testing::WithParamInterface<bool> {};
+
+// The human's move, between the first two frames.
+constexpr DWORD kMove = AfterFrame(1);
 
 TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
-    const DWORD openFor = GetParam();
+    constexpr DWORD kBoxAt = FrameAfter(kMove);
+    const bool pastTheReply = GetParam();
+    const DWORD openFor = pastTheReply ? kMove + kReply + kFrame / 2 - kBoxAt : 0;
     headless::SetMessageBoxAnswerer([openFor](const headless::MessageBoxRecord&) {
         return headless::MessageBoxAnswer{openFor, headless::Dismissal::Ok};
     });
-    PositionAt(50,
+    PositionAt(kFrame / 2,
                "HC......"
                "........"
                "........"
@@ -247,21 +253,21 @@ TEST_P(LastDiscTakenTest, NewGameAfterTheResultOpensWithTheHumanToMove) {
                "........"
                "........"
                "........");
-    ClickSquareAt(150, 0, 2);
-    const BoardSnapshot& later = SnapshotAt(800);
-    RunGame(900);
+    ClickSquareAt(kMove, 0, 2);
+    const BoardSnapshot& later = SnapshotAt(kMove + kReply + 6 * kFrame);
+    RunGame(kMove + kReply + 7 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Win!");
-    EXPECT_EQ(boxes[0].openedAt, 200u);  // before the reply timer's 250
+    EXPECT_EQ(boxes[0].text, game_texts::kWin);
+    EXPECT_EQ(boxes[0].openedAt, kBoxAt);  // before the reply falls due
     EXPECT_EQ(RowsText(later.board), RowsText(OpeningBoard()));
 }
 
-INSTANTIATE_TEST_SUITE_P(BoxOpenFor, LastDiscTakenTest, ::testing::Values(DWORD{0}, DWORD{150}));
+INSTANTIATE_TEST_SUITE_P(BoxOpenPastTheReply, LastDiscTakenTest, ::testing::Bool());
 
 TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
-    PositionAt(50,
+    PositionAt(kFrame / 2,
                "CCCCCCCC"
                "CCCCCCCC"
                "CCCCCCCC"
@@ -270,15 +276,15 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
                "CCCCCCCC"
                "CCCCCCCC"
                "CCCCCHC.");
-    ClickSquareAt(150, 7, 7);
-    RunGame(600);
+    ClickSquareAt(kMove, 7, 7);
+    RunGame(FrameAfter(kMove + kReply) + 3 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Lose!");
-    // Not at the frame of 200, while the reply was pending, but at the first
-    // frame after the reply's marking at 250.
-    EXPECT_EQ(boxes[0].openedAt, 300u);
+    EXPECT_EQ(boxes[0].text, game_texts::kLose);
+    // Not at the frame after the move, while the reply was pending, but at the
+    // first frame after the reply's marking.
+    EXPECT_EQ(boxes[0].openedAt, FrameAfter(kMove + kReply));
 
     // Frames before it show the completed position.
     const Position completed =
@@ -292,7 +298,7 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
         "CCCCCHHH";
     bool sawCompleted = false;
     for (const auto& frame : Frames()) {
-        if (frame.time == 200) {
+        if (frame.time == FrameAfter(kMove)) {
             EXPECT_EQ(RowsText(frame), RowsText(completed));
             sawCompleted = true;
         }
@@ -303,7 +309,7 @@ TEST_F(TurnChecksTest, HumanFillingTheLastSquareIsDecidedAfterThePendingReply) {
 TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendingReply) {
     // (0, 2) takes (0, 1); then neither side can move, with empty squares and
     // one computer disc left.
-    PositionAt(50,
+    PositionAt(kFrame / 2,
                "HC......"
                "........"
                "........"
@@ -312,15 +318,15 @@ TEST_F(TurnChecksTest, HumanMoveThatLeavesNoMovesIsDecidedByCountsAfterThePendin
                ".....C.."
                "........"
                "........");
-    ClickSquareAt(150, 0, 2);
-    const BoardSnapshot& afterBox = SnapshotAt(301);
-    RunGame(800);
+    ClickSquareAt(kMove, 0, 2);
+    const BoardSnapshot& afterBox = SnapshotAt(FrameAfter(kMove + kReply) + 1);
+    RunGame(FrameAfter(kMove + kReply) + 5 * kFrame);
 
     const auto& boxes = headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"You Win!");  // 3 discs to 1
+    EXPECT_EQ(boxes[0].text, game_texts::kWin);  // 3 discs to 1
     EXPECT_EQ(boxes[0].type, kResultType);
-    EXPECT_EQ(boxes[0].openedAt, 300u);
+    EXPECT_EQ(boxes[0].openedAt, FrameAfter(kMove + kReply));
     EXPECT_EQ(RowsText(afterBox.board), RowsText(OpeningBoard()));
 }
 

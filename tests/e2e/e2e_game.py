@@ -481,9 +481,11 @@ def check_maximise(game):
     anyway, a maximise leaves the window at its own size."""
     session = game.session
     manager = session.window_manager
-    actions = session.property(game.window, "_NET_WM_ALLOWED_ACTIONS")
-    if not actions:
-        raise E2eFailure(f"{manager} lists no allowed actions for the game window")
+    # The window manager lists them once it has taken the window on, which can
+    # come after the window is shown.
+    actions = wait_for(f"{manager} to list the allowed actions of the game window",
+                       lambda: session.property(game.window, "_NET_WM_ALLOWED_ACTIONS"),
+                       STEP_TIMEOUT)
     offered = [a for a in actions if "MAXIMIZE" in a]
     if manager in DROPS_MAXIMISE and offered:
         raise E2eFailure(f"{manager} offers {offered} for the game window, which asks for "

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "board_text.h"
+#include "game_texts.h"
 #include "rules/board_rules.h"
 
 namespace {
@@ -56,6 +57,15 @@ std::string BoardText(const Board& board) {
     return text;
 }
 
+// The game's texts are ASCII.
+std::string Narrow(const wchar_t* text) {
+    std::string narrow;
+    for (; *text != 0; ++text) {
+        narrow += static_cast<char>(*text);
+    }
+    return narrow;
+}
+
 // The box the turn checks raise for a finished game. A game that stops with
 // both sides on the board and squares left is decided by the counts too.
 std::string ResultText(const Board& board) {
@@ -66,21 +76,21 @@ std::string ResultText(const Board& board) {
         computerCount += cell == CellComputer ? 1 : 0;
     }
     if (board.boardFull && computerCount < humanCount) {
-        return "You Win!";
+        return Narrow(game_texts::kWin);
     }
     if (computerCount == 0) {
-        return "You Win!";
+        return Narrow(game_texts::kWin);
     }
     if (board.boardFull) {
-        return computerCount == humanCount ? "Draw!" : "You Lose!";
+        return computerCount == humanCount ? Narrow(game_texts::kDraw) : Narrow(game_texts::kLose);
     }
     if (humanCount == 0) {
-        return "You Lose!";
+        return Narrow(game_texts::kLose);
     }
     if (humanCount > computerCount) {
-        return "You Win!";
+        return Narrow(game_texts::kWin);
     }
-    return humanCount == computerCount ? "Draw!" : "You Lose!";
+    return humanCount == computerCount ? Narrow(game_texts::kDraw) : Narrow(game_texts::kLose);
 }
 
 class Game {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "x11_board.h"
+#include "x11_game_window.h"
 
 namespace {
 
@@ -35,36 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The first mapped window below root named "Nekoflip" and large enough for the board.
-Window FindGameWindow(Display* display, Window root) {
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            XWindowAttributes attributes;
-            if (std::strcmp(name, "Nekoflip") == 0 &&
-                XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable && attributes.width >= 784) {
-                found = children[i];
-            }
-            XFree(name);
-        }
-        if (found == 0) {
-            found = FindGameWindow(display, children[i]);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
 }
 
 int IgnoreXError(Display*, XErrorEvent*) {
@@ -124,7 +95,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        window = window != 0 ? window : FindGameWindow(display, DefaultRootWindow(display));
+        window = window != 0 ? window : FindGameWindow(display, DefaultRootWindow(display), 784);
         if (window != 0) {
             before = ReadShownBoard(display, window);
             if (!before.gameFrame) {

@@ -149,8 +149,21 @@ dpkg-deb --contents "$deb"
 [[ $(dpkg-deb --field "$deb" Package) == nekoflip ]] || fail "the package is not called nekoflip"
 [[ $(dpkg-deb --field "$deb" Version) == "$version" ]] || fail "the package is not version $version"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libsdl2 libfontconfig libfreetype libc6 libstdc++6 fonts-dejavu-core; do
+for library in libsdl2 libfontconfig libfreetype libc6 fonts-dejavu-core; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+# And the package of every library the program itself loads.
+program="$work/prefix/games/nekoflip"
+for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldd "$program" | awk -v name="$soname" \
+        'index($0, name) { for (i = 1; i <= NF; ++i) if ($i ~ /^\//) { print $i; exit } }')
+    [[ -n $path ]] || fail "ldd finds no $soname"
+    owner=""
+    for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path"; do
+        owner=$(dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1) && [[ -n $owner ]] && break
+    done
+    [[ -n $owner ]] || fail "no package holds $soname ($path)"
+    [[ "$depends" == *"$owner"* ]] || fail "Depends lacks $owner, which holds $soname: $depends"
 done
 dpkg-deb -x "$deb" "$work/deb-root"
 check_layout "$work/deb-root/usr" ".deb"

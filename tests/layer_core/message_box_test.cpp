@@ -35,7 +35,8 @@ TEST_F(MessageBoxTest, EveryWayOfDismissingGivesIdOk) {
     for (Dismissal way : ways) {
         AnswerWith(250, way);
         const DWORD opened = hl::Now();
-        EXPECT_EQ(MessageBoxW(hwnd, L"You Win!", L"Caption", MB_ICONINFORMATION), IDOK);
+        EXPECT_EQ(MessageBoxW(hwnd, L"A notice the program gives.", L"Caption", MB_ICONINFORMATION),
+                  IDOK);
         const auto& box = hl::MessageBoxes().back();
         EXPECT_FALSE(box.open);
         EXPECT_EQ(box.dismissedBy, way);
@@ -56,9 +57,9 @@ TEST_F(MessageBoxTest, TheRecordHoldsWhatWasAsked) {
         seen = box;
         return hl::MessageBoxAnswer{};
     });
-    MessageBoxW(hwnd, L"Since you have no more moves, AI goes again.", L"Nekoflip", MB_ICONWARNING);
+    MessageBoxW(hwnd, L"A warning the program gives.", L"Nekoflip", MB_ICONWARNING);
     EXPECT_EQ(seen.owner, hwnd);
-    EXPECT_EQ(seen.text, L"Since you have no more moves, AI goes again.");
+    EXPECT_EQ(seen.text, L"A warning the program gives.");
     EXPECT_EQ(seen.caption, L"Nekoflip");
     EXPECT_EQ(seen.type, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(seen.openedAt, 777u);

@@ -111,18 +111,18 @@ TEST_F(OutOfMemory, AMessageBoxThatCannotBeShownIsWrittenToStandardError) {
     HWND hwnd = ShownWindow();
     ::testing::internal::CaptureStderr();
     fail::FailAllocations();
-    const int result = MessageBoxW(hwnd, L"Since you have no more moves, AI goes again.",
-                                   L"Nekoflip", MB_OK | MB_ICONWARNING);
+    const int result =
+        MessageBoxW(hwnd, L"A warning the program gives.", L"Nekoflip", MB_OK | MB_ICONWARNING);
     fail::StopFailingAllocations();
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_GT(fail::RefusedAllocations(), 0);
     EXPECT_EQ(result, 0);  // MessageBoxW's failure
-    EXPECT_EQ(written, "Nekoflip: Since you have no more moves, AI goes again.\n");
+    EXPECT_EQ(written, "Nekoflip: A warning the program gives.\n");
     // The owner takes input again, and a box can be shown once memory is back.
     EXPECT_TRUE(hl::IsEnabled(hwnd));
-    EXPECT_EQ(MessageBoxW(hwnd, L"You Win!", L"Nekoflip", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxW(hwnd, L"A notice the program gives.", L"Nekoflip", MB_OK), IDOK);
     ASSERT_FALSE(hl::MessageBoxes().empty());
-    EXPECT_EQ(hl::MessageBoxes().back().text, L"You Win!");
+    EXPECT_EQ(hl::MessageBoxes().back().text, L"A notice the program gives.");
 }
 
 TEST_F(OutOfMemory, AResizeThatCannotGetItsPixelsKeepsTheOldSize) {
@@ -206,7 +206,7 @@ TEST_F(ProgramExceptions, ATimerCallbackThrowingInsideAMessageBoxReachesTheCalle
     });
     SetTimer(hwnd_, 42, 100, ThrowingTimer);
     try {
-        MessageBoxW(hwnd_, L"You Win!", L"Nekoflip", MB_OK);
+        MessageBoxW(hwnd_, L"A notice the program gives.", L"Nekoflip", MB_OK);
         ADD_FAILURE() << "MessageBoxW swallowed the program's exception";
     } catch (const std::runtime_error& fault) {
         EXPECT_STREQ(fault.what(), "timer 42");

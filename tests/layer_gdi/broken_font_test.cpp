@@ -22,10 +22,7 @@ class BrokenFirstFont : public testing::Test {
     // configuration sends unknown names to DejaVu Sans, as Debian's does, and
     // keeps the system's own DejaVu Sans faces out so the copy is the one.
     static void SetUpTestSuite() {
-        // fontconfig dates the caches it writes by SOURCE_DATE_EPOCH when that
-        // is set (package builds set it), and a cache older than its folder is
-        // rescanned, which would find the copy already cut.
-        unsetenv("SOURCE_DATE_EPOCH");
+        DateFontCachesTruly();
         const auto folder = FreshFolder("broken_font");
         const auto fonts = folder / "fonts";
         std::filesystem::create_directories(fonts);

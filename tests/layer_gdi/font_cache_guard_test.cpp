@@ -61,6 +61,7 @@ class FontCacheGuard : public testing::TestWithParam<Case> {};
 
 TEST_P(FontCacheGuard, RemovesOnlyAShortCacheOfThisStart) {
     const Case& c = GetParam();
+    DateFontCachesTruly();
     const fs::path root = FreshFolder("cache_guard");
     const fs::path fonts = root / "fonts";
     const fs::path caches = root / "cache";

@@ -30,6 +30,13 @@ inline std::filesystem::path FreshFolder(const char* name) {
     return folder;
 }
 
+// fontconfig dates the caches it writes by SOURCE_DATE_EPOCH when that is set
+// (package builds set it), and a cache older than its folder is rescanned or
+// refused; the tests that change fonts behind a cache need true dates.
+inline void DateFontCachesTruly() {
+    unsetenv("SOURCE_DATE_EPOCH");
+}
+
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }

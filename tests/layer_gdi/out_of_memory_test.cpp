@@ -12,40 +12,23 @@
 #include <functional>
 #include <string>
 
+#include "plain_window.h"
+
 namespace {
 
 namespace headless = w32layer::headless;
 namespace testing_switch = w32layer::testing;
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-class GdiOutOfMemory : public testing::Test {
+class GdiOutOfMemory : public PlainWindowTest {
   protected:
     void SetUp() override {
-        headless::Reset();
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = headless::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = L"GdiOutOfMemory";
-        RegisterClassExW(&wc);
-        hwnd_ = CreateWindowExW(0, L"GdiOutOfMemory", L"", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 800, 480, nullptr, nullptr, headless::Instance(),
-                                nullptr);
-        ASSERT_NE(hwnd_, nullptr);
-        ShowWindow(hwnd_, SW_SHOW);
-        UpdateWindow(hwnd_);
+        PlainWindowTest::SetUp();
         baseline_ = w32layer::LiveGdiObjects();
     }
     void TearDown() override {
         testing_switch::StopFailingAllocations();
-        DestroyWindow(hwnd_);
-        UnregisterClassW(L"GdiOutOfMemory", headless::Instance());
+        PlainWindowTest::TearDown();
     }
-    HWND hwnd_ = nullptr;
     w32layer::GdiObjectCounts baseline_;
 };
 
@@ -101,6 +84,7 @@ TEST_F(GdiOutOfMemory, EveryFailedAllocationGivesNullAndLeavesNoObject) {
         int failures = 0;
         for (int allowed = 0;; ++allowed) {
             const w32layer::GdiObjectCounts before = w32layer::LiveGdiObjects();
+            w32layer::GiveBackKeptMemory();  // so the call asks for all it uses
             testing_switch::FailAllocations(0, allowed);
             HGDIOBJ made = maker.make(hwnd_);
             testing_switch::StopFailingAllocations();

@@ -7,6 +7,7 @@
 #include <win32_layer/headless.h>
 
 #include "case_name.h"
+#include "plain_window.h"
 
 #include <gtest/gtest.h>
 
@@ -234,35 +235,17 @@ void PrintTo(const Scene& scene, std::ostream* out) {
     *out << scene.name;
 }
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 using Pixels = std::vector<COLORREF>;
 
-class RecordedDrawing : public testing::Test {
+class RecordedDrawing : public PlainWindowTest {
   protected:
     void SetUp() override {
-        headless::Reset();
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = headless::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = L"RecordedDrawing";
-        RegisterClassExW(&wc);
-        hwnd_ = CreateWindowExW(0, L"RecordedDrawing", L"RecordedDrawing",
-                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, 0, 800,
-                                480, nullptr, nullptr, headless::Instance(), nullptr);
-        ASSERT_NE(hwnd_, nullptr);
-        ShowWindow(hwnd_, SW_SHOW);
-        UpdateWindow(hwnd_);
+        PlainWindowTest::SetUp();
         things_ = std::make_unique<Things>();
     }
     void TearDown() override {
         things_.reset();
-        DestroyWindow(hwnd_);
-        UnregisterClassW(L"RecordedDrawing", headless::Instance());
+        PlainWindowTest::TearDown();
     }
 
     static Pixels Read(HDC dc, int width, int height) {
@@ -320,7 +303,6 @@ class RecordedDrawing : public testing::Test {
         return pixels;
     }
 
-    HWND hwnd_ = nullptr;
     std::unique_ptr<Things> things_;
 };
 
@@ -561,7 +543,7 @@ TEST_F(RecordedDrawing, AtAScaleEveryFrameShowsWhatAFreshWindowShows) {
         DrawTextW(dc, i % 2 == 0 ? L"2:2" : L"3:1", -1, &score, DT_CENTER);
     };
     auto make = [] {
-        return CreateWindowExW(0, L"RecordedDrawing", L"Scaled",
+        return CreateWindowExW(0, kClass, L"Scaled",
                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, 0, 800,
                                480, nullptr, nullptr, headless::Instance(), nullptr);
     };

@@ -6,40 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "plain_window.h"
+
 namespace {
 
 namespace headless = w32layer::headless;
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-class WindowDc : public testing::Test {
-  protected:
-    void SetUp() override {
-        headless::Reset();
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = headless::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = L"GdiWindowTest";
-        RegisterClassExW(&wc);
-        // The game's window: 800 x 480 outside, 784 x 441 inside.
-        hwnd_ = CreateWindowExW(0, L"GdiWindowTest", L"GdiWindowTest",
-                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 800, 480, nullptr, nullptr,
-                                headless::Instance(), nullptr);
-        ASSERT_NE(hwnd_, nullptr);
-        ShowWindow(hwnd_, SW_SHOW);
-        UpdateWindow(hwnd_);
-    }
-    void TearDown() override {
-        DestroyWindow(hwnd_);
-        UnregisterClassW(L"GdiWindowTest", headless::Instance());
-    }
-    HWND hwnd_ = nullptr;
-};
+using WindowDc = PlainWindowTest;
 
 TEST_F(WindowDc, PresentOfAnOversizedBackBufferIsClippedToTheClientArea) {
     const auto before = w32layer::LiveGdiObjects();
@@ -122,7 +95,7 @@ void PresentColour(HWND hwnd, COLORREF colour) {
 // picture again, and only then: another window's present or a change between
 // two equal ones must show.
 TEST_F(WindowDc, EachPresentRecordsThePictureOfTheWindowThatPresented) {
-    HWND other = CreateWindowExW(0, L"GdiWindowTest", L"Other",
+    HWND other = CreateWindowExW(0, kClass, L"Other",
                                  WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, 0,
                                  800, 480, nullptr, nullptr, headless::Instance(), nullptr);
     ASSERT_NE(other, nullptr);

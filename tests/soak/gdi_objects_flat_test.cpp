@@ -85,7 +85,7 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
         pendingCounts = w32layer::LiveGdiObjects();
     });
     hl::SetMessageBoxAnswerer([&](const hl::MessageBoxRecord& box) {
-        if (box.text != L"Since you have no more moves, AI goes again.") {
+        if ((box.type & MB_ICONWARNING) == 0) {  // not a pass notice
             ++results;
         }
         if (pending && pendingAt == hl::Now()) {

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "app/game_window.h"
+#include "app/layout.h"
 #include "board_text.h"
 #include "reference_rules.h"
+#include "game_texts.h"
 
 namespace soak {
 namespace hl = w32layer::headless;
@@ -33,10 +35,6 @@ bool StartsBeforeWrap(DWORD time) {
 
 bool HasMarks(const Board& board) {
     return CountCells(board).marks > 0;
-}
-
-bool IsResultText(const std::wstring& text) {
-    return text == L"You Win!" || text == L"Draw!" || text == L"You Lose!";
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -381,10 +379,10 @@ void InputSoak::StartWrapScene() {
     board.MarkHumanMoves();
     lastEventName_ = "the last disc taken just before the wrap";
     // A jump to 50 ms before the wrap: the click is read at once, and the
-    // frame that is overdue by then opens the box before the reply's 100 ms.
+    // frame that is overdue by then opens the box before the reply is due.
     hl::SetTime(0u - 50);
     ++clockJumps_;
-    wrapReplyDue_ = hl::Now() + 100;
+    wrapReplyDue_ = hl::Now() + layout::kReplyDelay;
     wrapScene_ = WrapScene::Clicked;
     Click(hl::MainWindow(), SquareCentreX(2), SquareCentreY(0));
 }
@@ -455,7 +453,8 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
     if (shownAt_ == hl::Now()) {
         gdiCheckPending_ = false;  // shown in the middle of its frame
     }
-    boxWasResult_ = IsResultText(box.text);
+    // The game marks its pass notice with a warning icon; every other box is a result.
+    boxWasResult_ = (box.type & MB_ICONWARNING) == 0;
     const std::string text = Narrow(box.text);
     // Boxes never nest, so only the one before this can still be open.
     const auto& boxes = hl::MessageBoxes();
@@ -463,7 +462,7 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
         Fail("a box \"" + text + "\" opened while another was open");
     } else if (const std::string wrong = ShownPictureMismatch(board); !wrong.empty()) {
         Fail("box \"" + text + "\" opened over another position: " + wrong);
-    } else if (box.caption != L"Nekoflip" || box.owner != hl::MainWindow()) {
+    } else if (box.caption != game_texts::kGameName || box.owner != hl::MainWindow()) {
         Fail("box \"" + text + "\" with a wrong caption or owner");
     } else if (boxWasResult_) {
         ++figures_.resultBoxes;
@@ -475,16 +474,18 @@ hl::MessageBoxAnswer InputSoak::OnBox(const hl::MessageBoxRecord& box) {
         } else if (box.type != (MB_OK | MB_ICONINFORMATION)) {
             Fail("result box of type " + std::to_string(box.type));
         }
-    } else if (box.text == L"Since you have no more moves, AI goes again.") {
+    } else {
         ++figures_.passBoxes;
-        if (board.gameOver || !board.humanMustPass || reference::HasMove(board, Side::Human) ||
-            !reference::HasMove(board, Side::Computer)) {
+        if (box.text != game_texts::kPassNotice) {
+            Fail("pass notice \"" + text + "\" where \"" + Narrow(game_texts::kPassNotice) +
+                 "\" was expected");
+        } else if (board.gameOver || !board.humanMustPass ||
+                   reference::HasMove(board, Side::Human) ||
+                   !reference::HasMove(board, Side::Computer)) {
             Fail("pass notice without a forced pass");
         } else if (box.type != (MB_OK | MB_ICONWARNING)) {
             Fail("pass notice of type " + std::to_string(box.type));
         }
-    } else {
-        Fail("unexpected box \"" + text + "\"");
     }
     if (!figures_.failure.empty()) {
         return answer;

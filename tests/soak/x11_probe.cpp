@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "x11_board.h"
+#include "x11_game_window.h"
 
 namespace {
 
@@ -45,61 +46,6 @@ constexpr std::uint32_t kClassGray = 0x808080;  // the window class's background
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The process that made a window (_NET_WM_PID, which SDL sets), or 0.
-unsigned long WindowPid(Display* display, Window window) {
-    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
-    if (property == None) {
-        return 0;
-    }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    unsigned long pid = 0;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (type == XA_CARDINAL && format == 32 && count == 1) {
-            pid = *reinterpret_cast<unsigned long*>(data);
-        }
-        XFree(data);
-    }
-    return pid;
-}
-
-// The first window below root (depth first) whose name is "Nekoflip" and,
-// when pid is not 0, that this process made (several games may be running).
-Window FindWindow(Display* display, Window root, pid_t pid = 0) {
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            if (std::strcmp(name, "Nekoflip") == 0 &&
-                (pid == 0 || WindowPid(display, children[i]) == static_cast<unsigned long>(pid))) {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable && attributes.width >= 425) {
-                    found = children[i];
-                }
-            }
-            XFree(name);
-        }
-        if (found == 0) {
-            found = FindWindow(display, children[i], pid);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
 }
 
 // Windows come and go while the tree is walked; a vanished one is no error.
@@ -142,7 +88,7 @@ Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, p
             std::fprintf(stderr, "no frame within %.0f s\n", limitMs / 1000);
             return 0;
         }
-        const Window window = FindWindow(display, DefaultRootWindow(display), child);
+        const Window window = FindGameWindow(display, DefaultRootWindow(display), 425, child);
         if (window != 0) {
             const ShownBoard picture = ReadShownBoard(display, window);
             if (firstPictureMs != nullptr && *firstPictureMs < 0 && picture.ok &&

@@ -1,4 +1,5 @@
 #include "reference_rules.h"
+#include "game_texts.h"
 
 namespace reference {
 namespace {
@@ -119,9 +120,9 @@ bool IsFinished(const Board& board) {
 const wchar_t* ResultText(const Board& board) {
     const Counts counts = CountCells(board);
     if (counts.human > counts.computer) {
-        return L"You Win!";
+        return game_texts::kWin;
     }
-    return counts.human == counts.computer ? L"Draw!" : L"You Lose!";
+    return counts.human == counts.computer ? game_texts::kDraw : game_texts::kLose;
 }
 
 bool IsOpening(const Board& board) {

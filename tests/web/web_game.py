@@ -29,11 +29,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 import board_reader  # noqa: E402
 import expected  # noqa: E402
+import game_texts  # noqa: E402
 import images  # noqa: E402
 from browser import BrowserFailure, Page, Server, parse_png  # noqa: E402
 from e2e_game import check_background, check_score  # noqa: E402
@@ -190,7 +192,7 @@ class Run:
         if step.reply:
             shown.add(step.reply)
         for board in step.passes:
-            dismiss(self.check_box("Since you have no more moves, AI goes again.",
+            dismiss(self.check_box(game_texts.PASS_NOTICE,
                                    f"the pass notice after {step.square}"), "pass")
             shown.add(board)
         if step.passes and not step.result:

@@ -20,4 +20,9 @@ struct GdiObjectCounts {
 
 GdiObjectCounts LiveGdiObjects();
 
+// GDI keeps the memory of what a frame frees (objects, a bitmap's pixels, a
+// list of calls) for the next frame's; this gives it back, so that a test
+// sees every allocation a call makes.
+void GiveBackKeptMemory();
+
 }  // namespace w32layer

@@ -64,9 +64,16 @@ struct Backend {
     bool (*createWindow)(HWND hwnd, const WindowParams& params);
     void (*destroyWindow)(HWND hwnd);
     void (*showWindow)(HWND hwnd, bool visible, bool minimized);
-    // The client pixels are drawn; show them (cheaply if they did not change:
-    // pixels.changed and pixels.damage say what did).
+    // The client pixels are drawn; show what pixels.changed and pixels.damage
+    // say changed, and nothing when nothing did.
     void (*present)(HWND hwnd, const PixelBuffer& pixels, bool minimized);
+    // Memory the window is shown from, for width x height client pixels, rows
+    // `stride` pixels apart, which the core then draws into directly; nullptr
+    // when there is none of that size and format (the core keeps its own and
+    // present copies). `fresh` is set when it is not the memory handed out
+    // last time: what was drawn there is gone. May be left null.
+    std::uint32_t* (*clientPixels)(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                                   bool& fresh);
     // Hands the window system's pending events to the core; runs due scripted actions.
     void (*pumpEvents)();
     // PeekMessageW found nothing.

@@ -231,6 +231,7 @@ const Backend& HeadlessBackend() {
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
         .present = PresentFor,
+        .clientPixels = nullptr,  // the core keeps the pixels
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,
         .waitForEvents = WaitForEvents,

@@ -32,8 +32,9 @@
 // On X11, windows destroyed by another client and the keys (as XInput 2
 // events) come from x11_events_sdl2.cpp.
 //
-// A present whose pixels equal the last upload costs nothing: a program that
-// redraws an unchanged picture ten times a second leaves the display alone.
+// At scale 1 the client pixels live in SDL's window surface and GDI draws
+// there; a present sends the rectangles it says changed, and a present of an
+// unchanged picture costs nothing.
 #include "backend/backend.h"
 #include "backend/desktop_scale.h"
 #include "backend/desktop_scale_sdl2.h"
@@ -67,12 +68,13 @@ namespace {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
-    // The picture lives in SDL's window surface and nowhere else: a present
-    // writes what changed into it and sends only those rectangles.
-    SDL_Surface* surface = nullptr;  // the surface it went into
-    int shownWidth = 0;              // client size of the picture in it
+    // The picture lives in SDL's window surface: the client pixels themselves
+    // where the core draws there, else a copy of what changed. A surface this
+    // window has used carries its mark in userdata; one SDL made anew has none.
+    int shownWidth = 0;  // client size of the picture in it
     int shownHeight = 0;
-    bool hasShown = false;  // false also once a resize has made the surface anew
+    bool hasShown = false;          // false also once a resize has made the surface anew
+    std::vector<SDL_Rect> changed;  // kept for the next present
     HWND owner = nullptr;
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
@@ -160,18 +162,19 @@ HWND WindowOf(Uint32 id) {
 // What the surface shows: the device pixels of a scaled window, else the client pixels.
 struct ShownPixels {
     const std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
     int width = 0, height = 0;
 };
 ShownPixels PixelsToShow(const PixelBuffer& buffer) {
     if (!buffer.scale.Unit()) {
-        return {buffer.devicePixels.data(), buffer.deviceWidth, buffer.deviceHeight};
+        return {buffer.devicePixels.data(), buffer.deviceWidth, buffer.deviceWidth,
+                buffer.deviceHeight};
     }
-    return {buffer.pixels.data(), buffer.width, buffer.height};
+    return {buffer.data, buffer.stride, buffer.width, buffer.height};
 }
 
-// Writes device rectangle `rect` of the pixels into the surface, skipping rows
-// the surface already shows; returns the part of the surface that changed
-// (empty when none did).
+// Writes device rectangle `rect` of the pixels into the surface; returns the
+// part of the surface written.
 SDL_Rect CopyIntoSurface(SDL_Surface* surface, const ShownPixels& pixels, RECT rect) {
     rect.left = std::max<LONG>(rect.left, 0);
     rect.top = std::max<LONG>(rect.top, 0);
@@ -184,34 +187,49 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const ShownPixels& pixels, RECT r
     const std::size_t bytes = static_cast<std::size_t>(width) * 4;
     // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the pixels as they are.
     const bool same = surface->format->format == SDL_PIXELFORMAT_RGB888;
-    int first = -1, last = -1;
     for (int y = rect.top; y < rect.bottom; ++y) {
         const std::uint32_t* in =
-            pixels.pixels + static_cast<std::size_t>(y) * pixels.width + rect.left;
+            pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.stride + rect.left;
         auto* row = static_cast<std::uint8_t*>(surface->pixels) +
                     static_cast<std::ptrdiff_t>(y) * surface->pitch;
         if (same) {
-            auto* out = reinterpret_cast<std::uint32_t*>(row) + rect.left;
-            if (std::memcmp(out, in, bytes) == 0) {
-                continue;
-            }
-            std::memcpy(out, in, bytes);
+            std::memcpy(reinterpret_cast<std::uint32_t*>(row) + rect.left, in, bytes);
         } else {
             SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, in, static_cast<int>(bytes),
                               surface->format->format,
                               row + rect.left * surface->format->BytesPerPixel, surface->pitch);
         }
-        first = first < 0 ? y : first;
-        last = y;
     }
-    if (first < 0) {
-        return SDL_Rect{0, 0, 0, 0};
-    }
-    return SDL_Rect{static_cast<int>(rect.left), first, width, last - first + 1};
+    return SDL_Rect{static_cast<int>(rect.left), static_cast<int>(rect.top), width,
+                    static_cast<int>(rect.bottom - rect.top)};
 }
 
-// Shows the pixels: only what changed since the last present, and nothing at
-// all when nothing did; everything into a surface that is new.
+// The window surface as the client pixels' own memory, when they can live in it
+// as they are: scale 1, 0x00RRGGBB words, no locking, the client's size.
+std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                               bool& fresh) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end() || !found->second.scale.Unit()) {
+        return nullptr;
+    }
+    SdlWindow& sdl = found->second;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr || SDL_MUSTLOCK(surface) ||
+        surface->format->format != SDL_PIXELFORMAT_RGB888 || surface->w != width ||
+        surface->h != height || surface->pitch % 4 != 0) {
+        return nullptr;
+    }
+    fresh = surface->userdata != &sdl;
+    if (fresh) {
+        surface->userdata = &sdl;
+        sdl.hasShown = false;
+    }
+    stride = surface->pitch / 4;
+    return static_cast<std::uint32_t*>(surface->pixels);
+}
+
+// Shows the pixels: the rectangles that changed since the last present, and
+// nothing at all when none did; everything on a surface that is new.
 void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (surface == nullptr && std::strstr(SDL_GetError(), "Out of memory") != nullptr) {
@@ -222,38 +240,45 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
         return;
     }
     const ShownPixels shown = PixelsToShow(pixels);
-    const bool fresh = !sdl.hasShown || surface != sdl.surface || sdl.shownWidth != shown.width ||
-                       sdl.shownHeight != shown.height;
+    const bool fresh = !sdl.hasShown || surface->userdata != &sdl ||
+                       sdl.shownWidth != shown.width || sdl.shownHeight != shown.height;
     if (!fresh && !pixels.changed) {
         return;  // nothing changed on the screen
     }
     x11::NoteRequests();
-    if (fresh) {
+    // Drawn into the surface already, or copied into it now.
+    const bool inPlace = pixels.lent && surface->pixels == pixels.data;
+    surface->userdata = &sdl;
+    if (fresh && !inPlace) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     }
-    std::vector<SDL_Rect> changed;
-    if (fresh || pixels.damage.empty()) {
+    sdl.changed.clear();
+    // `rect` in device pixels.
+    auto note = [&](const RECT& rect) {
         const SDL_Rect area =
-            CopyIntoSurface(surface, shown, RECT{0, 0, shown.width, shown.height});
-        if (area.w > 0) {
-            changed.push_back(area);
+            inPlace ? SDL_Rect{static_cast<int>(rect.left), static_cast<int>(rect.top),
+                               static_cast<int>(rect.right - rect.left),
+                               static_cast<int>(rect.bottom - rect.top)}
+                    : CopyIntoSurface(surface, shown, rect);
+        if (area.w > 0 && area.h > 0) {
+            sdl.changed.push_back(area);
         }
+    };
+    if (fresh || pixels.damage.empty()) {
+        note(RECT{0, 0, shown.width, shown.height});
     } else {
         for (const RECT& rect : pixels.damage) {
-            const SDL_Rect area = CopyIntoSurface(surface, shown, DeviceRect(pixels, rect));
-            if (area.w > 0) {
-                changed.push_back(area);
-            }
+            note(DeviceRect(pixels, rect));
         }
     }
-    sdl.surface = surface;
     sdl.shownWidth = shown.width;
     sdl.shownHeight = shown.height;
     sdl.hasShown = true;
     if (fresh) {
         SDL_UpdateWindowSurface(sdl.window);
-    } else if (!changed.empty()) {
-        SDL_UpdateWindowSurfaceRects(sdl.window, changed.data(), static_cast<int>(changed.size()));
+    } else if (!sdl.changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(sdl.window, sdl.changed.data(),
+                                     static_cast<int>(sdl.changed.size()));
     }
 }
 
@@ -629,14 +654,17 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED: {
             // What was presented last is the picture, as on a composited desktop.
-            // The surface holds it: send it again, or after a resize fill the new
-            // surface from the client pixels, which hold the same picture.
+            // The surface holds it: send it again. A surface made anew gets the
+            // client pixels; where they lived in the old one, the program paints
+            // them again.
             auto found = g_windows.find(hwnd);
             const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
             core::WindowFacts facts;
             const bool shown = core::GetWindowFacts(hwnd, facts) && !facts.minimized;
-            if (found != g_windows.end() && found->second.hasShown &&
-                SDL_GetWindowSurface(found->second.window) == found->second.surface) {
+            SDL_Surface* surface =
+                found != g_windows.end() ? SDL_GetWindowSurface(found->second.window) : nullptr;
+            if (surface != nullptr && found->second.hasShown &&
+                surface->userdata == &found->second) {
                 x11::NoteRequests();
                 SDL_UpdateWindowSurface(found->second.window);
             } else if (found != g_windows.end() && pixels != nullptr && shown &&
@@ -850,6 +878,7 @@ const Backend& Sdl2Backend() {
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
         .present = PresentFor,
+        .clientPixels = ClientPixelsFor,
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,
         .waitForEvents = WaitForEvents,

@@ -708,6 +708,7 @@ const Backend& WebBackend() {
         .destroyWindow = DestroyWindowFor,
         .showWindow = ShowWindowFor,
         .present = PresentFor,
+        .clientPixels = nullptr,  // the core keeps the pixels
         .pumpEvents = PumpEvents,
         .noMessage = WebNoMessage,
         .waitForEvents = WebWaitForEvents,

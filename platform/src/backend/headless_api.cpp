@@ -6,6 +6,8 @@
 #include "core/window_events.h"
 #include "shared/wrapping_clock.h"
 
+#include <algorithm>
+
 namespace w32layer::headless {
 namespace {
 
@@ -176,7 +178,11 @@ Frame CurrentPixels(HWND hwnd) {
     frame.minimized = facts.minimized;
     frame.width = pixels->width;
     frame.height = pixels->height;
-    frame.pixels = pixels->pixels;
+    frame.pixels.resize(static_cast<std::size_t>(pixels->width) * pixels->height);
+    for (int y = 0; y < pixels->height; ++y) {
+        std::copy_n(pixels->Row(y), pixels->width,
+                    frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixels->width);
+    }
     return frame;
 }
 

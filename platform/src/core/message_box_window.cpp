@@ -50,7 +50,7 @@ HFONT MessageFont(int height, int weight) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
 }
 
-void FillBox(HDC hdc, int left, int top, int right, int bottom, COLORREF colour) {
+void FillRectWith(HDC hdc, int left, int top, int right, int bottom, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     RECT area{left, top, right, bottom};
     FillRect(hdc, &area, brush);
@@ -109,8 +109,8 @@ void Paint(Box& box) {
     RECT client{};
     GetClientRect(box.hwnd, &client);
     const int stripTop = client.bottom - kStripHeight;
-    FillBox(hdc, 0, 0, client.right, stripTop, kPanel);
-    FillBox(hdc, 0, stripTop, client.right, client.bottom, kStrip);
+    FillRectWith(hdc, 0, 0, client.right, stripTop, kPanel);
+    FillRectWith(hdc, 0, stripTop, client.right, client.bottom, kStrip);
     if (box.icon != 0) {
         DrawSymbol(hdc, box.icon, kMargin, kMargin + 2);
     }
@@ -127,9 +127,9 @@ void Paint(Box& box) {
     }
     // The default button: an accent frame around a light face.
     const RECT& b = box.button;
-    FillBox(hdc, b.left, b.top, b.right, b.bottom, kAccent);
-    FillBox(hdc, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2,
-            box.pressed ? RGB(204, 228, 247) : RGB(225, 225, 225));
+    FillRectWith(hdc, b.left, b.top, b.right, b.bottom, kAccent);
+    FillRectWith(hdc, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2,
+                 box.pressed ? RGB(204, 228, 247) : RGB(225, 225, 225));
     RECT label = b;
     DrawTextW(hdc, L"OK", 2, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(hdc, oldFont);

@@ -1,5 +1,4 @@
-// Update regions, BeginPaint/EndPaint and the default painting, and the
-// pixel contract with GDI: the client pixels and their present.
+// Update regions, BeginPaint/EndPaint and the default painting.
 #include "backend/backend.h"
 #include "core/api_boundary.h"
 #include "core/painting.h"
@@ -112,35 +111,6 @@ LRESULT DefaultEraseBackground(HWND hwnd, HDC hdc) {
 }
 
 }  // namespace w32layer::core
-
-namespace w32layer {
-
-PixelBuffer* WindowClientPixels(HWND hwnd) {
-    auto window = core::LookUpWindow(hwnd);
-    return window != nullptr ? &window->pixels : nullptr;
-}
-
-void PresentWindow(HWND hwnd) {
-    auto window = core::LookUpWindow(hwnd);
-    const auto* backend = backend::CurrentIfStarted();
-    if (window != nullptr && backend != nullptr) {
-        backend->present(hwnd, window->pixels, window->minimized);
-        window->pixels.drawn = false;
-        if (!window->minimized) {
-            window->pixels.changed = false;  // a minimised window shows its changes on restore
-            window->pixels.damage.clear();
-        }
-    }
-}
-
-void PresentIfDrawn(HWND hwnd) {
-    auto window = core::LookUpWindow(hwnd);
-    if (window != nullptr && window->pixels.drawn) {
-        PresentWindow(hwnd);
-    }
-}
-
-}  // namespace w32layer
 
 using namespace w32layer::core;
 

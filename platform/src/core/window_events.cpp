@@ -1,4 +1,5 @@
 // Input, resizing and minimising as the window system reports them.
+#include "core/client_pixels.h"
 #include "core/layer_state.h"
 #include "core/painting.h"
 #include "core/window_events.h"
@@ -178,20 +179,10 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
     }
     const int oldWidth = buffer.width;
     const int oldHeight = buffer.height;
-    // A fresh buffer, so a large one is given back when the window shrinks.
-    std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0);
-    for (int y = 0; y < std::min(height, oldHeight); ++y) {
-        std::copy_n(buffer.pixels.begin() + static_cast<std::ptrdiff_t>(y) * oldWidth,
-                    std::min(width, oldWidth),
-                    resized.begin() + static_cast<std::ptrdiff_t>(y) * width);
-    }
     const std::size_t oldSize = buffer.pixels.size();
-    buffer.pixels = std::move(resized);
-    buffer.picture.reset();
-    buffer.changed = true;
-    buffer.damage.clear();
-    buffer.width = width;
-    buffer.height = height;
+    // Pixels the backend held are made anew: all of them need painting again.
+    const bool lost = buffer.lent;
+    ResizePixels(buffer, width, height);
     SizeDevicePixels(buffer);
     if (oldSize > kTrimAfter && buffer.pixels.size() < oldSize) {
         GiveBackFreeMemory();
@@ -207,7 +198,7 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
 
     UINT classStyle = window->windowClass->style;
     // Scaled device pixels start black at every new size: all of it is drawn again.
-    bool redrawAll = ((classStyle & CS_HREDRAW) != 0 && width != oldWidth) ||
+    bool redrawAll = lost || ((classStyle & CS_HREDRAW) != 0 && width != oldWidth) ||
                      ((classStyle & CS_VREDRAW) != 0 && height != oldHeight) ||
                      !buffer.scale.Unit();
     if (redrawAll) {

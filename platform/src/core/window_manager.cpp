@@ -2,6 +2,7 @@
 // enabling and the client rectangle.
 #include "backend/backend.h"
 #include "core/api_boundary.h"
+#include "core/client_pixels.h"
 #include "core/layer_state.h"
 #include "core/painting.h"
 #include "core/window_classes.h"
@@ -111,10 +112,8 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         window->y = y;
         window->outerWidth = std::max(width, 0);
         window->outerHeight = std::max(height, 0);
-        window->pixels.width = std::max(width - frame.left - frame.right, 0);
-        window->pixels.height = std::max(height - frame.top - frame.bottom, 0);
-        window->pixels.pixels.assign(
-            static_cast<std::size_t>(window->pixels.width) * window->pixels.height, 0);
+        ResizePixels(window->pixels, std::max(width - frame.left - frame.right, 0),
+                     std::max(height - frame.top - frame.bottom, 0));
         window->invalid.push_back(RECT{0, 0, window->pixels.width, window->pixels.height});
         window->eraseNeeded = true;
 

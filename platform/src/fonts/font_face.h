@@ -1,6 +1,7 @@
-// A font as the layer draws it: the face that fontconfig picks for a Win32
-// font request, opened with FreeType at the pixel size the request asks for,
-// with every glyph rendered once and kept.
+// A font as the layer draws it: the face picked for a Win32 font request at
+// the pixel size the request asks for, with every glyph rendered once and
+// kept. On the desktop fontconfig picks it and FreeType renders it
+// (font_face.cpp); in the browser the page's canvas does both (font_face_web.cpp).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,6 @@ class FontFace {
     FontFace& operator=(const FontFace&) = delete;
 
     int Ascent() const { return ascent_; }
-    int Descent() const { return descent_; }
     int CellHeight() const { return ascent_ + descent_; }
     const std::string& File() const { return file_; }
     int PixelSize() const { return pixelSize_; }

@@ -39,7 +39,8 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         if (width <= 0 || height <= 0) {
             return TRUE;
         }
-        const Extent to = ExtentOf(*dest);
+        w32layer::PixelBuffer* window = nullptr;
+        const Extent to = ExtentOf(*dest, &window);
         const Extent from = ExtentOf(*source);
         if (!to || !from) {
             return TRUE;
@@ -52,10 +53,10 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         Bitmap* bitmap = source->window ? nullptr : source->bitmap;
         // A frame's present: the window shows the recorded picture, painted
         // only where it differs from the one shown now.
-        if (dest->window && bitmap != nullptr && bitmap->pending != nullptr && !from.mono) {
-            PresentList(*w32layer::WindowClientPixels(dest->hwnd), *bitmap, static_cast<int>(sx),
-                        static_cast<int>(sy), static_cast<int>(dx), static_cast<int>(dy),
-                        static_cast<int>(w), static_cast<int>(h));
+        if (window != nullptr && bitmap != nullptr && bitmap->pending != nullptr && !from.mono) {
+            PresentList(*window, *bitmap, static_cast<int>(sx), static_cast<int>(sy),
+                        static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(w),
+                        static_cast<int>(h));
             return TRUE;
         }
         CopyOp op;

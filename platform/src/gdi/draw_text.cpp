@@ -64,16 +64,21 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format
             // Line ends neither break the line nor show.
             std::erase_if(codes, [](char32_t c) { return c == U'\r' || c == U'\n'; });
         }
-        const std::vector<std::u32string> lines = w32layer::SplitLines(codes);
+        // Most text is one line, which needs no list of lines.
+        const bool breaks = codes.find_first_of(U"\r\n") != std::u32string::npos;
+        std::vector<std::u32string> split;
+        if (breaks) {
+            split = w32layer::SplitLines(codes);
+        }
+        const std::size_t lineCount = breaks ? split.size() : 1;
+        auto line = [&](std::size_t i) -> const std::u32string& {
+            return breaks ? split[i] : codes;
+        };
         const int lineHeight = face.CellHeight();
-        const int total = lineHeight * static_cast<int>(lines.size());
-
-        std::vector<int> widths;
-        widths.reserve(lines.size());
+        const int total = lineHeight * static_cast<int>(lineCount);
         int widest = 0;
-        for (const auto& line : lines) {
-            widths.push_back(face.TextWidth(line));
-            widest = std::max(widest, widths.back());
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            widest = std::max(widest, face.TextWidth(line(i)));
         }
         if ((format & DT_CALCRECT) != 0) {
             rect->right = rect->left + widest;
@@ -94,36 +99,36 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format
         if (!extent) {
             return result;
         }
-        Box clip{0, 0, extent.width, extent.height};
+        Area clip{0, 0, extent.width, extent.height};
         if ((format & DT_NOCLIP) == 0) {
-            clip =
-                Intersect(clip, Box{static_cast<int>(rect->left), static_cast<int>(rect->top),
-                                    static_cast<int>(rect->right), static_cast<int>(rect->bottom)});
+            clip = Intersect(clip,
+                             Area{static_cast<int>(rect->left), static_cast<int>(rect->top),
+                                  static_cast<int>(rect->right), static_cast<int>(rect->bottom)});
         }
         if (clip.Empty()) {
             return result;
         }
-        TextOp op;
-        op.face = dc->font->face;
-        op.lineHeight = lineHeight;
-        op.ascent = face.Ascent();
-        op.clip = clip;
-        op.ink = PixelFor(extent.mono, dc->textColor);
-        op.paper = PixelFor(extent.mono, dc->bkColor);
-        op.opaque = dc->bkMode == OPAQUE;
-        op.mono = extent.mono;
-        op.lines.reserve(lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            int x = rect->left;
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            TextOp op;
+            op.face = dc->font->face;
+            op.text = line(i);
+            op.width = face.TextWidth(op.text);
+            op.x = static_cast<int>(rect->left);
             if ((format & DT_CENTER) != 0) {
-                x = rect->left + (rect->right - rect->left - widths[i]) / 2;
+                op.x = rect->left + (rect->right - rect->left - op.width) / 2;
             } else if ((format & DT_RIGHT) != 0) {
-                x = rect->right - widths[i];
+                op.x = rect->right - op.width;
             }
-            op.lines.push_back(
-                TextLineOp{lines[i], x, top + static_cast<int>(i) * lineHeight, widths[i]});
+            op.top = top + static_cast<int>(i) * lineHeight;
+            op.lineHeight = lineHeight;
+            op.ascent = face.Ascent();
+            op.clip = clip;
+            op.ink = PixelFor(extent.mono, dc->textColor);
+            op.paper = PixelFor(extent.mono, dc->bkColor);
+            op.opaque = dc->bkMode == OPAQUE;
+            op.mono = extent.mono;
+            Draw(*dc, std::move(op));
         }
-        Draw(*dc, std::move(op));
         return result;
     });
 }

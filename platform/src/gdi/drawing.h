@@ -1,4 +1,5 @@
-// Drawing calls as values. Every drawing function of the layer turns its
+// Drawing calls as values (painted in paint.cpp and paint_text.cpp, recorded
+// in record.cpp, presented in present.cpp). Every drawing function of the layer turns its
 // arguments and the DC's state into one of these and hands it to Draw: a
 // memory DC whose bitmap is still a list of calls gets it appended; any other
 // DC has it painted at once. The same Paint turns a list into pixels later,
@@ -11,6 +12,8 @@
 
 #include "gdi/surface.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,15 +27,18 @@ class FontFace;
 namespace w32layer::gdi {
 
 // [left, right) x [top, bottom).
-struct Box {
+struct Area {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool Empty() const { return left >= right || top >= bottom; }
-    bool operator==(const Box&) const = default;
+    bool operator==(const Area&) const = default;
 };
-Box Intersect(const Box& a, const Box& b);
+Area Intersect(const Area& a, const Area& b);
+inline int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 struct FillOp {
-    Box box;  // not clipped: the target clips
+    Area area;  // not clipped: the target clips
     std::uint32_t pixel = 0;
     bool operator==(const FillOp&) const = default;
 };
@@ -64,17 +70,14 @@ struct CopyOp {
     bool operator==(const CopyOp& other) const;
 };
 
-struct TextLineOp {
-    std::u32string text;
-    int x = 0, top = 0, width = 0;
-    bool operator==(const TextLineOp&) const = default;
-};
-
+// One line of text: a DrawTextW call gives one per line. A short line's
+// characters fit in the string itself, so a frame's score takes no memory.
 struct TextOp {
     std::shared_ptr<fonts::FontFace> face;  // its glyphs were all made when recorded
-    std::vector<TextLineOp> lines;
+    std::u32string text;
+    int x = 0, top = 0, width = 0;
     int lineHeight = 0, ascent = 0;
-    Box clip;
+    Area clip;
     std::uint32_t ink = 0, paper = 0;
     bool opaque = false;
     bool mono = false;
@@ -88,19 +91,25 @@ class EllipseShape;
 const EllipseShape& EllipseShapeOf(int width, int height);
 
 // One line of glyphs from the pen position x on the baseline, inside clip.
-void PaintTextLine(const Surface& surface, const Box& clip, fonts::FontFace& face,
+void PaintTextLine(const Surface& surface, const Area& clip, fonts::FontFace& face,
                    const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono);
 
 // Paints a call onto a surface, clipped to the surface's bounds.
 void Paint(const Surface& surface, const Op& op);
-// Every pixel a call can change lies inside this box.
-Box BoundsOf(const Op& op);
+void PaintText(const Surface& surface, const TextOp& op);
+// Every pixel a call can change lies inside this area.
+Area BoundsOf(const Op& op);
 
 struct DrawList {
     std::vector<Op> ops;
 };
-// An empty list with room for as many calls as the last picture shown had.
+// An empty list: the storage of the last picture a window let go of, or
+// room for as many calls as the last picture shown had.
 std::shared_ptr<DrawList> NewDrawList();
+// A window shows a list of this many calls in place of `previous`.
+void NoteShown(std::size_t calls, std::shared_ptr<DrawList> previous);
+// Lets go of the list kept for the next frame.
+void DropKeptList();
 
 // Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
 void Draw(Dc& dc, Op&& op);
@@ -113,7 +122,8 @@ struct Extent {
     explicit operator bool() const { return width > 0 && height > 0; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
-Extent ExtentOf(const Dc& dc);
+// `window`, when given, gets a window DC's pixels (or nullptr).
+Extent ExtentOf(const Dc& dc, PixelBuffer** window = nullptr);
 bool MonoOf(const Dc& dc);
 inline std::uint32_t PixelFor(bool mono, COLORREF color) {
     Surface format;

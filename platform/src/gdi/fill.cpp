@@ -38,7 +38,7 @@ int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
         }
         int left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
         Normalise(left, top, right, bottom);
-        Draw(*dc, FillOp{Box{left, top, right, bottom}, PixelFor(MonoOf(*dc), brush->color)});
+        Draw(*dc, FillOp{Area{left, top, right, bottom}, PixelFor(MonoOf(*dc), brush->color)});
         return 1;
     });
 }
@@ -71,7 +71,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
         int bottom = static_cast<int>(
             std::clamp(static_cast<long long>(y) + height, -(1LL << 31), (1LL << 31) - 1));
         Normalise(left, top, right, bottom);
-        Draw(*dc, FillOp{Box{left, top, right, bottom}, pixel});
+        Draw(*dc, FillOp{Area{left, top, right, bottom}, pixel});
         return TRUE;
     });
 }
@@ -130,7 +130,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
             return CLR_INVALID;
         }
         const std::uint32_t pixel = PixelFor(MonoOf(*dc), color);
-        Draw(*dc, FillOp{Box{x, y, x + 1, y + 1}, pixel});
+        Draw(*dc, FillOp{Area{x, y, x + 1, y + 1}, pixel});
         return ColorOfPixel(pixel);
     });
 }

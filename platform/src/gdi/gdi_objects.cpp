@@ -11,14 +11,26 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 namespace w32layer::gdi {
 
 namespace {
 
+// A handle is (uses << kSlotBits) | (slot + 1): never null, and a slot's
+// next object gets another handle than its last.
+constexpr unsigned kSlotBits = 20;
+constexpr std::uintptr_t kSlotMask = (std::uintptr_t{1} << kSlotBits) - 1;
+constexpr std::uint32_t kMostUses = 2047;  // the handle fits 31 bits
+
+struct Slot {
+    std::unique_ptr<Object> object;
+    std::uint32_t uses = 0;
+};
+
 struct Registry {
-    std::unordered_map<const void*, std::unique_ptr<Object>> live;
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> free;  // empty slots, the last freed taken first
     GdiObjectCounts counts;
 };
 
@@ -76,7 +88,69 @@ Object* MakeStockFont(bool fixed) {
     return AdoptObject(std::move(font));
 }
 
+// Freed object memory by size, a few blocks of each: the sizes are those of
+// the five kinds, and a frame frees what the next one makes.
+struct FreeBlocks {
+    std::size_t size = 0;
+    std::array<void*, 8> blocks{};
+    std::size_t count = 0;
+};
+std::array<FreeBlocks, 8> g_freeBlocks;
+
+FreeBlocks* BlocksOf(std::size_t size) {
+    for (FreeBlocks& blocks : g_freeBlocks) {
+        if (blocks.size == size || blocks.size == 0) {
+            blocks.size = size;
+            return &blocks;
+        }
+    }
+    return nullptr;
+}
+
+// The pixel store of the last bitmap freed, for the next bitmap of its size.
+std::shared_ptr<PixelStore> g_spareStore;
+
 }  // namespace
+
+// Under AddressSanitizer every object gets fresh memory, so a stale one is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+void* Object::operator new(std::size_t size) {
+    FreeBlocks* blocks = kKeepBlocks ? BlocksOf(size) : nullptr;
+    if (blocks != nullptr && blocks->count > 0) {
+        return blocks->blocks[--blocks->count];
+    }
+    return ::operator new(size);
+}
+
+void Object::operator delete(void* memory, std::size_t size) {
+    FreeBlocks* blocks = kKeepBlocks ? BlocksOf(size) : nullptr;
+    if (blocks != nullptr && blocks->count < blocks->blocks.size()) {
+        blocks->blocks[blocks->count++] = memory;
+        return;
+    }
+    ::operator delete(memory, size);
+}
+
+void KeepStore(std::shared_ptr<PixelStore> store) {
+    if (store != nullptr && store.use_count() == 1) {
+        g_spareStore = std::move(store);
+    }
+}
+
+std::shared_ptr<PixelStore> StoreFor(std::size_t count) {
+    if (g_spareStore != nullptr && g_spareStore->size == count) {
+        g_spareStore->id = NewContentId();
+        g_spareStore->larger.reset();
+        return std::move(g_spareStore);
+    }
+    g_spareStore.reset();  // not a size the program uses now
+    return std::make_shared<PixelStore>(count);
+}
 
 Font::Font() : Object(Kind::Font) {}
 Font::~Font() = default;
@@ -89,12 +163,35 @@ fonts::FontFace* FaceOf(Font& font) {
     return font.face.get();
 }
 
+PixelStore::PixelStore(std::size_t count)
+    // Left unfilled: a bitmap that is never read never has its pages touched.
+    : data(new std::uint32_t[count]), size(count), id(NewContentId()) {}
+
+std::uint64_t NewContentId() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 Object* AdoptObject(std::unique_ptr<Object> object) {
     Registry& registry = TheRegistry();
+    // Room first (it may fail), then the object, then the count.
+    std::uint32_t index = 0;
+    if (!registry.free.empty()) {
+        index = registry.free.back();
+        registry.free.pop_back();
+    } else {
+        if (registry.slots.size() >= kSlotMask) {
+            throw std::bad_alloc();
+        }
+        registry.free.reserve(registry.slots.size() + 1);  // so Destroy never allocates
+        registry.slots.emplace_back();
+        index = static_cast<std::uint32_t>(registry.slots.size() - 1);
+    }
+    Slot& slot = registry.slots[index];
+    slot.uses = slot.uses % kMostUses + 1;
     Object* raw = object.get();
-    // The entry first (it may fail), then the object, then the count.
-    auto entry = registry.live.try_emplace(raw).first;
-    entry->second = std::move(object);
+    raw->name = (static_cast<std::uintptr_t>(slot.uses) << kSlotBits) | (index + 1);
+    slot.object = std::move(object);
     if (int* counter = CounterFor(registry.counts, *raw)) {
         ++*counter;
     }
@@ -102,12 +199,14 @@ Object* AdoptObject(std::unique_ptr<Object> object) {
 }
 
 Object* Find(const void* handle) {
-    if (handle == nullptr) {
+    const auto name = reinterpret_cast<std::uintptr_t>(handle);
+    const std::uintptr_t slot = name & kSlotMask;
+    Registry& registry = TheRegistry();
+    if (slot == 0 || slot > registry.slots.size()) {
         return nullptr;
     }
-    Registry& registry = TheRegistry();
-    auto it = registry.live.find(handle);
-    return it == registry.live.end() ? nullptr : it->second.get();
+    Object* object = registry.slots[slot - 1].object.get();
+    return object != nullptr && object->name == name ? object : nullptr;
 }
 
 void Destroy(Object* object) {
@@ -118,7 +217,13 @@ void Destroy(Object* object) {
     if (int* counter = CounterFor(registry.counts, *object)) {
         --*counter;
     }
-    registry.live.erase(object);
+    const auto index = static_cast<std::uint32_t>((object->name & kSlotMask) - 1);
+    // Out of the table before it is freed: its destructor may make or free objects.
+    std::unique_ptr<Object> gone = std::move(registry.slots[index].object);
+    registry.free.push_back(index);
+    if (gone->kind == Kind::Bitmap) {
+        KeepStore(std::move(static_cast<Bitmap&>(*gone).store));
+    }
 }
 
 Object* Stock(int index) {
@@ -280,6 +385,16 @@ GdiObjectCounts LiveGdiObjects() {
     return gdi::TheRegistry().counts;
 }
 
+void GiveBackKeptMemory() {
+    for (gdi::FreeBlocks& blocks : gdi::g_freeBlocks) {
+        while (blocks.count > 0) {
+            ::operator delete(blocks.blocks[--blocks.count], blocks.size);
+        }
+    }
+    gdi::g_spareStore.reset();
+    gdi::DropKeptList();
+}
+
 }  // namespace w32layer
 
 using namespace w32layer::gdi;
@@ -402,7 +517,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
         const std::size_t count =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         try {
-            bitmap->store = std::make_shared<PixelStore>(count);
+            bitmap->store = StoreFor(count);
         } catch (const std::bad_alloc&) {
             w32layer::SayShortOfMemoryOnce();  // a frame's back buffer, as a rule
             throw;
@@ -431,7 +546,7 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
         bitmap->height = height;
         const auto w = static_cast<std::size_t>(width);
         const auto h = static_cast<std::size_t>(height);
-        bitmap->store = std::make_shared<PixelStore>(w * h);
+        bitmap->store = StoreFor(w * h);
         std::uint32_t* pixels = bitmap->store->data.get();
         if (bits == nullptr && !bitmap->mono) {
             bitmap->pending = NewDrawList();

@@ -1,11 +1,12 @@
-// The objects behind GDI handles. A handle is the address of its object; every
-// call checks it against the set of live objects first, so a stale or foreign
-// handle is refused instead of being followed.
+// The objects behind GDI handles. A handle names a slot of the live-object
+// table and how often that slot has been used; every call checks both, so a
+// stale or foreign handle is refused instead of being followed.
 #pragma once
 
 #include <win32/base.h>
 #include <win32/gdi.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,9 +29,13 @@ struct Dc;
 struct Object {
     explicit Object(Kind k) : kind(k) {}
     virtual ~Object() = default;
+    // A frame makes and frees the same few objects: their memory is kept for the next.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
     Kind kind;
     bool stock = false;
-    int selections = 0;  // DCs that hold this object now
+    int selections = 0;       // DCs that hold this object now
+    std::uintptr_t name = 0;  // its handle while live
 };
 
 // A bitmap's pixels, 0x00RRGGBB, top-down. Shared between the bitmap and the
@@ -52,6 +57,10 @@ struct PixelStore {
     std::shared_ptr<const std::vector<Larger>> larger;
 };
 std::uint64_t NewContentId();
+// A store of count pixels (contents undefined): the last freed bitmap's when
+// it is that size and nothing else holds it. KeepStore offers one for that.
+std::shared_ptr<PixelStore> StoreFor(std::size_t count);
+void KeepStore(std::shared_ptr<PixelStore> store);
 
 struct DrawList;
 
@@ -107,9 +116,8 @@ struct Dc : Object {
     POINT position{0, 0};
 };
 
-// The handle of an object is its address as an Object.
 inline void* HandleOf(Object* object) {
-    return object;
+    return object != nullptr ? reinterpret_cast<void*>(object->name) : nullptr;
 }
 template <class H>
 H HandleAs(Object* object) {
@@ -122,7 +130,7 @@ template <class T>
 T* Adopt(std::unique_ptr<T> object);
 Object* AdoptObject(std::unique_ptr<Object> object);
 
-// The live object of that kind behind a handle, or nullptr.
+// The live object behind a handle, or nullptr.
 Object* Find(const void* handle);
 template <class T>
 T* FindAs(const void* handle, Kind kind) {

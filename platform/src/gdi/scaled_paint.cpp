@@ -19,7 +19,7 @@ struct DeviceBox {
 
 // A client box on the device grid. A box one pixel across is a line: it
 // keeps round(scale) device pixels wherever it falls.
-DeviceBox ScaledBox(const Box& box, const DeviceScale& scale, int offsetX, int offsetY) {
+DeviceBox ScaledBox(const Area& box, const DeviceScale& scale, int offsetX, int offsetY) {
     DeviceBox out{scale.Edge(static_cast<long long>(box.left) + offsetX),
                   scale.Edge(static_cast<long long>(box.top) + offsetY),
                   scale.Edge(static_cast<long long>(box.right) + offsetX),
@@ -34,7 +34,7 @@ DeviceBox ScaledBox(const Box& box, const DeviceScale& scale, int offsetX, int o
 }
 
 void FillDevice(const Surface& device, const DeviceBox& box, std::uint32_t pixel) {
-    FillBox(device, box.left, box.top, box.right, box.bottom, pixel);
+    FillArea(device, box.left, box.top, box.right, box.bottom, pixel);
 }
 
 void ScaledLine(const Surface& device, const LineOp& op, const DeviceScale& scale, int offsetX,
@@ -42,24 +42,24 @@ void ScaledLine(const Surface& device, const LineOp& op, const DeviceScale& scal
     const long long x0 = op.fromX, y0 = op.fromY, x1 = op.toX, y1 = op.toY;
     if (y0 == y1 || x0 == x1) {
         // The client pixels the line takes, as one box: the last point is left out.
-        Box box;
+        Area box;
         if (y0 == y1) {
             if (x0 == x1) {
                 return;
             }
-            box = Box{static_cast<int>(x0 < x1 ? x0 : x1 + 1), static_cast<int>(y0),
-                      static_cast<int>(x0 < x1 ? x1 : x0 + 1), static_cast<int>(y0 + 1)};
+            box = Area{static_cast<int>(x0 < x1 ? x0 : x1 + 1), static_cast<int>(y0),
+                       static_cast<int>(x0 < x1 ? x1 : x0 + 1), static_cast<int>(y0 + 1)};
         } else {
-            box = Box{static_cast<int>(x0), static_cast<int>(y0 < y1 ? y0 : y1 + 1),
-                      static_cast<int>(x0 + 1), static_cast<int>(y0 < y1 ? y1 : y0 + 1)};
+            box = Area{static_cast<int>(x0), static_cast<int>(y0 < y1 ? y0 : y1 + 1),
+                       static_cast<int>(x0 + 1), static_cast<int>(y0 < y1 ? y1 : y0 + 1)};
         }
         FillDevice(device, ScaledBox(box, scale, offsetX, offsetY), op.pixel);
         return;
     }
     // Other slopes: each client pixel of the 1x line as a line-wide block.
     WalkLine(x0, y0, x1, y1, [&](long long x, long long y) {
-        const Box one{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + 1),
-                      static_cast<int>(y + 1)};
+        const Area one{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + 1),
+                       static_cast<int>(y + 1)};
         FillDevice(device, ScaledBox(one, scale, offsetX, offsetY), op.pixel);
     });
 }
@@ -239,36 +239,33 @@ void ScaledText(const Surface& device, const TextOp& op, const DeviceScale& scal
     if (face == nullptr) {
         return;
     }
-    const Box deviceClip =
-        Intersect(Box{scale.EdgeInt(static_cast<long long>(op.clip.left) + offsetX),
-                      scale.EdgeInt(static_cast<long long>(op.clip.top) + offsetY),
-                      scale.EdgeInt(static_cast<long long>(op.clip.right) + offsetX),
-                      scale.EdgeInt(static_cast<long long>(op.clip.bottom) + offsetY)},
-                  Box{device.left, device.top, device.right, device.bottom});
+    const Area deviceClip =
+        Intersect(Area{scale.EdgeInt(static_cast<long long>(op.clip.left) + offsetX),
+                       scale.EdgeInt(static_cast<long long>(op.clip.top) + offsetY),
+                       scale.EdgeInt(static_cast<long long>(op.clip.right) + offsetX),
+                       scale.EdgeInt(static_cast<long long>(op.clip.bottom) + offsetY)},
+                  Area{device.left, device.top, device.right, device.bottom});
     if (deviceClip.Empty()) {
         return;
     }
-    for (const TextLineOp& line : op.lines) {
-        const long long left = scale.Edge(static_cast<long long>(line.x) + offsetX);
-        const long long right = scale.Edge(static_cast<long long>(line.x) + line.width + offsetX);
-        if (op.opaque) {
-            const long long lineTop = scale.Edge(static_cast<long long>(line.top) + offsetY);
-            const long long lineBottom =
-                scale.Edge(static_cast<long long>(line.top) + op.lineHeight + offsetY);
-            FillBox(device, std::max<long long>(left, deviceClip.left),
-                    std::max<long long>(lineTop, deviceClip.top),
-                    std::min<long long>(right, deviceClip.right),
-                    std::min<long long>(lineBottom, deviceClip.bottom), op.paper);
-        }
-        const long long width = face->TextWidth(line.text);
-        const long long pen = left + (right - left - width) / 2;
-        const long long baseline =
-            scale.Edge(static_cast<long long>(line.top) + op.ascent + offsetY);
-        PaintTextLine(device, deviceClip, *face, line.text,
-                      static_cast<int>(std::clamp<long long>(pen, INT_MIN / 2, INT_MAX / 2)),
-                      static_cast<int>(std::clamp<long long>(baseline, INT_MIN / 2, INT_MAX / 2)),
-                      op.ink, op.mono);
+    const long long left = scale.Edge(static_cast<long long>(op.x) + offsetX);
+    const long long right = scale.Edge(static_cast<long long>(op.x) + op.width + offsetX);
+    if (op.opaque) {
+        const long long lineTop = scale.Edge(static_cast<long long>(op.top) + offsetY);
+        const long long lineBottom =
+            scale.Edge(static_cast<long long>(op.top) + op.lineHeight + offsetY);
+        FillArea(device, std::max<long long>(left, deviceClip.left),
+                 std::max<long long>(lineTop, deviceClip.top),
+                 std::min<long long>(right, deviceClip.right),
+                 std::min<long long>(lineBottom, deviceClip.bottom), op.paper);
     }
+    const long long width = face->TextWidth(op.text);
+    const long long pen = left + (right - left - width) / 2;
+    const long long baseline = scale.Edge(static_cast<long long>(op.top) + op.ascent + offsetY);
+    PaintTextLine(device, deviceClip, *face, op.text,
+                  static_cast<int>(std::clamp<long long>(pen, INT_MIN / 2, INT_MAX / 2)),
+                  static_cast<int>(std::clamp<long long>(baseline, INT_MIN / 2, INT_MAX / 2)),
+                  op.ink, op.mono);
 }
 
 }  // namespace
@@ -292,7 +289,7 @@ void PaintScaled(const Surface& device, const Op& op, const DeviceScale& scale, 
         [&](const auto& call) {
             using T = std::decay_t<decltype(call)>;
             if constexpr (std::is_same_v<T, FillOp>) {
-                FillDevice(device, ScaledBox(call.box, scale, offsetX, offsetY), call.pixel);
+                FillDevice(device, ScaledBox(call.area, scale, offsetX, offsetY), call.pixel);
             } else if constexpr (std::is_same_v<T, EllipseOp>) {
                 ScaledEllipse(device, call, scale, offsetX, offsetY);
             } else if constexpr (std::is_same_v<T, LineOp>) {
@@ -313,7 +310,7 @@ void PaintOnDevice(PixelBuffer& window, const Op& op) {
     }
 }
 
-void PaintDevicePart(PixelBuffer& window, const Box& box, const std::vector<Op>& ops,
+void PaintDevicePart(PixelBuffer& window, const Area& box, const std::vector<Op>& ops,
                      const std::uint32_t* calls, std::size_t count, int offsetX, int offsetY) {
     Surface device = DeviceSurface(window);
     if (!device) {
@@ -328,7 +325,7 @@ void PaintDevicePart(PixelBuffer& window, const Box& box, const std::vector<Op>&
         return;
     }
     device.pixels += static_cast<std::ptrdiff_t>(device.top) * device.stride + device.left;
-    FillBox(device, device.left, device.top, device.right, device.bottom, 0);
+    FillArea(device, device.left, device.top, device.right, device.bottom, 0);
     for (std::size_t i = 0; i < count; ++i) {
         PaintScaled(device, ops[calls != nullptr ? calls[i] : i], scale, offsetX, offsetY);
     }

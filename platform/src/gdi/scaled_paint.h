@@ -22,7 +22,7 @@ void PaintOnDevice(PixelBuffer& window, const Op& op);
 
 // The device part of client box `box` (window coordinates) made black, then
 // the calls painted on it, which are in coordinates offset from the window's.
-void PaintDevicePart(PixelBuffer& window, const Box& box, const std::vector<Op>& ops,
+void PaintDevicePart(PixelBuffer& window, const Area& box, const std::vector<Op>& ops,
                      const std::uint32_t* calls, std::size_t count, int offsetX, int offsetY);
 
 }  // namespace w32layer::gdi

@@ -11,11 +11,9 @@ namespace w32layer::gdi {
 
 Surface WindowSurface(PixelBuffer& buffer) {
     Surface surface;
-    if (buffer.width > 0 && buffer.height > 0 &&
-        buffer.pixels.size() >=
-            static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height)) {
-        surface.pixels = buffer.pixels.data();
-        surface.stride = buffer.width;
+    if (buffer.width > 0 && buffer.height > 0 && buffer.data != nullptr) {
+        surface.pixels = buffer.data;
+        surface.stride = buffer.stride;
         surface.right = buffer.width;
         surface.bottom = buffer.height;
         surface.window = &buffer;
@@ -34,9 +32,6 @@ Surface SurfaceOf(const Dc& dc, Access access) {
         surface = WindowSurface(*buffer);
         if (access != Access::Read) {
             buffer->picture.reset();
-        }
-        if (surface && access == Access::Draw) {
-            AddDamage(*buffer, 0, 0, buffer->width, buffer->height);
         }
         return surface;
     }
@@ -92,8 +87,8 @@ void FillSpan(const Surface& surface, long long x0, long long x1, long long y,
     std::fill(row, row + (x1 - x0), pixel);
 }
 
-void FillBox(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             std::uint32_t pixel) {
+void FillArea(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
+              std::uint32_t pixel) {
     y0 = std::max<long long>(y0, surface.top);
     y1 = std::min<long long>(y1, surface.bottom);
     x0 = std::max<long long>(x0, surface.left);

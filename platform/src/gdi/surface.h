@@ -27,13 +27,12 @@ struct Surface {
     }
 };
 
-// Looked up afresh for every operation: a window's buffer changes with its size.
-// Draw: the caller writes (a window counts as changed everywhere, a bitmap's
-// contents get a new id). CompareFirst: the caller writes into a window only
-// where it differs, and says where. Read: the caller only reads.
+// Looked up afresh for every operation: a window's pixels move with its size.
+// Write: the caller writes (a window's caller says where with AddDamage, a
+// bitmap's contents get a new id). Read: the caller only reads.
 // A bitmap that is still a list of calls is made into pixels first.
-enum class Access { Draw, CompareFirst, Read };
-Surface SurfaceOf(const Dc& dc, Access access = Access::Draw);
+enum class Access { Write, Read };
+Surface SurfaceOf(const Dc& dc, Access access);
 // The whole of a window's pixels (the buffer must hold width * height of them).
 Surface WindowSurface(PixelBuffer& buffer);
 
@@ -46,10 +45,10 @@ inline COLORREF ColorOfPixel(std::uint32_t pixel) {
 
 // Fills [x0, x1) x [y0, y1) after clipping to the surface.
 void FillSpan(const Surface& surface, long long x0, long long x1, long long y, std::uint32_t pixel);
-void FillBox(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
-             std::uint32_t pixel);
+void FillArea(const Surface& surface, long long x0, long long y0, long long x1, long long y1,
+              std::uint32_t pixel);
 
-// A window's pixels changed inside this box (client coordinates).
+// A window's pixels changed inside this area (client coordinates).
 void AddDamage(PixelBuffer& buffer, int left, int top, int right, int bottom);
 
 }  // namespace w32layer::gdi

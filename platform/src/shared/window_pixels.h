@@ -8,6 +8,7 @@
 #include "shared/device_scale.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,11 +19,17 @@ struct ShownPicture;
 
 namespace w32layer {
 
-// Pixels are 0x00RRGGBB, rows top-down, width * height of them.
+// Pixels are 0x00RRGGBB, rows top-down, width * height of them, `stride`
+// pixels from one row to the next. They live in one place: memory the backend
+// shows from (on SDL2 the window surface), or `pixels` when it lends none.
 struct PixelBuffer {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::uint32_t* data = nullptr;
+    std::ptrdiff_t stride = 0;
+    bool lent = false;                  // data is the backend's
+    std::vector<std::uint32_t> pixels;  // the core's own, empty while lent
+    std::uint32_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
     // Set by whatever may have written the pixels, cleared once they are shown,
     // so an idle program that redraws the same picture costs no comparison.
     bool changed = true;
@@ -46,7 +53,7 @@ struct PixelBuffer {
 };
 
 // The client-area pixels of a live window, or nullptr for a handle that names none.
-// Look it up again for every operation: a resize replaces the buffer's contents.
+// Look it up again for every operation: a resize or the backend may move them.
 PixelBuffer* WindowClientPixels(HWND hwnd);
 
 // The device rectangle that holds everything drawn inside a client rectangle
