@@ -33,8 +33,9 @@
 // events) come from x11_events_sdl2.cpp.
 //
 // At scale 1 the client pixels live in SDL's window surface and GDI draws
-// there; a present sends the rectangles it says changed, and a present of an
-// unchanged picture costs nothing.
+// there; at any other scale a present copies the device pixels inside the
+// changed rectangles into it. Either way it sends only those rectangles, and
+// a present of an unchanged picture costs nothing.
 #include "backend/backend.h"
 #include "backend/desktop_scale.h"
 #include "backend/desktop_scale_sdl2.h"
