@@ -7,7 +7,8 @@
 // between, so its frames start with cold caches: the ColdCache benchmarks
 // push the caches out before every frame (outside the timing), once for a
 // frame that shows what the last one showed (the idle game) and once for
-// frames that each differ from the last by a move of a played game.
+// frames that each differ from the last by a move of a played game, also on
+// windows drawn at 150 % and 200 %.
 #include <benchmark/benchmark.h>
 #include <win32_layer/headless.h>
 
@@ -128,27 +129,52 @@ const std::vector<Board>& PlayedGame() {
     return boards;
 }
 
+// The boards of a played game drawn in turn on the game's window, cold each time.
+void RenderPlayedGame(benchmark::State& state, GameWindow& game) {
+    const std::vector<Board>& boards = PlayedGame();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        *game.board = boards[next];
+        next = next + 1 < boards.size() ? next + 1 : 0;
+        EvictCaches();
+        state.ResumeTiming();
+        RenderFrame(game);
+    }
+    state.counters["boards"] = static_cast<double>(boards.size());
+}
+
 // A frame that changes: the boards of a played game in turn, so every frame
 // differs from the last by a move (the discs it turns, the marks, the score).
 void BM_RenderChangedFrameColdCache(benchmark::State& state) {
     GameWindow* game = MidGameWindow();
-    const std::vector<Board>& boards = PlayedGame();
-    if (game == nullptr || boards.size() < 2) {
+    if (game == nullptr || PlayedGame().size() < 2) {
         state.SkipWithError("no mid-game window to draw");
         return;
     }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        *game->board = boards[next];
-        next = next + 1 < boards.size() ? next + 1 : 0;
-        EvictCaches();
-        state.ResumeTiming();
-        RenderFrame(*game);
-    }
-    state.counters["boards"] = static_cast<double>(boards.size());
+    RenderPlayedGame(state, *game);
 }
 BENCHMARK(BM_RenderChangedFrameColdCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The same frames on a window drawn at a scale (the argument in hundredths):
+// the layer paints the client pixels and, from the same calls, the device's.
+void BM_RenderChangedFrameScaled(benchmark::State& state) {
+    GameWindow* game = MidGameWindow();
+    if (game == nullptr || PlayedGame().size() < 2) {
+        state.SkipWithError("no mid-game window to draw");
+        return;
+    }
+    hl::Rescale(game->hwnd, static_cast<double>(state.range(0)) / 100.0);
+    RenderFrame(*game);
+    RenderPlayedGame(state, *game);
+    state.counters["scale"] = hl::WindowScale(game->hwnd);
+    hl::Rescale(game->hwnd, 1.0);
+}
+BENCHMARK(BM_RenderChangedFrameScaled)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Arg(150)
+    ->Arg(200);
 
 }  // namespace
 

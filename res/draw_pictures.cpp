@@ -1,7 +1,7 @@
 // Draws the game's pictures: the two 50 x 50 disc bitmaps (a white cat's face
-// for the human, a black one for the computer), the .exe's icons (a generic
-// application) and the desktop menu's icon (a white cat on the board's green).
-// Usage: draw_pictures <output directory>   (normally res/)
+// for the human, a black one for the computer) and the same at 2x and 3x, the .exe's icons (a
+// generic application) and the desktop menu's icon (a white cat on the board's green). Usage:
+// draw_pictures <output directory>   (normally res/)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,14 +127,19 @@ Rgba ShadeCat(Point p, const CatColours& c) {
     return colour;
 }
 
-Image DrawDisc(const CatColours& colours) {
+// The disc at `factor` times its size (1, 2 or 3), for screens drawn at that
+// scale: the same face, drawn afresh, with an edge `factor` pixels wide.
+Image DrawDisc(const CatColours& colours, int factor = 1) {
+    const int size = kDiscSize * factor;
     Image image =
-        Render(kDiscSize, kDiscSize, 1.0, kSamples, [&](Point p) { return ShadeCat(p, colours); });
-    for (int i = 0; i < kDiscSize; ++i) {
-        image.At(i, 0) = kEdgeGreen;
-        image.At(i, kDiscSize - 1) = kEdgeGreen;
-        image.At(0, i) = kEdgeGreen;
-        image.At(kDiscSize - 1, i) = kEdgeGreen;
+        Render(size, size, 1.0 / factor, kSamples, [&](Point p) { return ShadeCat(p, colours); });
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < factor; ++j) {
+            image.At(i, j) = kEdgeGreen;
+            image.At(i, size - 1 - j) = kEdgeGreen;
+            image.At(j, i) = kEdgeGreen;
+            image.At(size - 1 - j, i) = kEdgeGreen;
+        }
     }
     return image;
 }
@@ -387,9 +392,15 @@ int main(int argc, char** argv) {
     };
 
     const Bytes icon = EncodeIco(ApplicationIconImages());
-    const bool ok = Write(directory, "ico1.bmp", EncodeBmp24(DrawDisc(human))) &&
-                    Write(directory, "ico2.bmp", EncodeBmp24(DrawDisc(computer))) &&
-                    Write(directory, "nekoflip.ico", icon) && Write(directory, "small.ico", icon);
+    bool ok = true;
+    for (int factor : {1, 2, 3}) {
+        // ico1.bmp, and beside it ico1@2x.bmp and ico1@3x.bmp for the layer.
+        const std::string suffix = factor == 1 ? "" : "@" + std::to_string(factor) + "x";
+        ok = ok &&
+             Write(directory, "ico1" + suffix + ".bmp", EncodeBmp24(DrawDisc(human, factor))) &&
+             Write(directory, "ico2" + suffix + ".bmp", EncodeBmp24(DrawDisc(computer, factor)));
+    }
+    ok = ok && Write(directory, "nekoflip.ico", icon) && Write(directory, "small.ico", icon);
     if (!ok) {
         return 1;
     }

@@ -3,7 +3,8 @@
 # Embeds in <target> every bitmap that the resource script names with a line
 #     NAME BITMAP "file.bmp"
 # (file paths relative to the script), so LoadBitmapW finds it under NAME, in
-# any letter case. The bytes go into a C++ source generated at build time and
+# any letter case; with it file@2x.bmp and file@3x.bmp where they exist, the
+# same picture at twice and three times the size, for windows drawn at a scale. The bytes go into a C++ source generated at build time and
 # compiled into the target itself, where they register at static
 # initialisation. The source is made again when the script or a bitmap changes.
 # Other resource kinds (icons, manifests) are left to Windows' resource compiler.
@@ -34,6 +35,16 @@ function(_win32_layer_read_bitmaps rc_file names_var files_var)
             endif()
             list(APPEND names "${name}")
             list(APPEND files "${path}")
+            # The same picture drawn larger, beside it as file@2x.bmp and
+            # file@3x.bmp: embedded as NAME@2x and NAME@3x for scaled windows.
+            get_filename_component(dir "${path}" DIRECTORY)
+            get_filename_component(stem "${path}" NAME_WLE)
+            foreach(factor 2 3)
+                if(EXISTS "${dir}/${stem}@${factor}x.bmp")
+                    list(APPEND names "${name}@${factor}x")
+                    list(APPEND files "${dir}/${stem}@${factor}x.bmp")
+                endif()
+            endforeach()
         endif()
     endforeach()
     set(${names_var} "${names}" PARENT_SCOPE)

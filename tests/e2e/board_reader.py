@@ -50,8 +50,13 @@ class BoardReader:
         self._green = bytes(GREEN) * (SQUARE - 1)
         # Inside the circle's box: green outside the curve, black outline, blue inside.
         self._in_box = {GREEN, BLACK, MARK_BLUE}
+        # A picture drawn at a scale and averaged back to client pixels holds
+        # the same things only nearly: squares are then told by likeness.
+        self.tolerant = False
 
     def square(self, image, row, column):
+        if self.tolerant:
+            return self._square_near(image, row, column)
         x0, y0 = square_origin(row, column)
         rows = [image.row(y0 + y, x0 + 1, x0 + SQUARE) for y in range(1, SQUARE)]
         if rows == self._human:
@@ -79,6 +84,38 @@ class BoardReader:
         # A filled circle holds well over half its box in inner pixels.
         return blue > layout.MARK_SIZE ** 2 // 2 and image.pixel(cx, cy) == MARK_BLUE
 
+    def _square_near(self, image, row, column):
+        x0, y0 = square_origin(row, column)
+        # Two pixels in from the grid, which a scaled line may widen.
+        rows = [image.row(y0 + y, x0 + 2, x0 + SQUARE) for y in range(2, SQUARE)]
+        candidates = {
+            "H": [r[3:] for r in self._human[1:]],
+            "C": [r[3:] for r in self._computer[1:]],
+            ".": [self._green[3:]] * (SQUARE - 2),
+        }
+        count = 3 * (SQUARE - 2) ** 2
+        distance = {
+            name: sum(abs(a - b) for got, want in zip(rows, picture) for a, b in zip(got, want)) /
+            count
+            for name, picture in candidates.items()
+        }
+        # Resampled discs stay within a few levels; an empty square stays green.
+        best = min(distance, key=distance.get)
+        if distance[best] < (3 if best == "." else 20):
+            return best
+        left, top, right, bottom = mark_box(row, column)
+        near = lambda colour, want: all(abs(a - b) <= 24 for a, b in zip(colour, want))
+        blue = sum(near(image.pixel(x, y), MARK_BLUE) for y in range(top, bottom)
+                   for x in range(left, right))
+        cx, cy = (left + right) // 2, (top + bottom) // 2
+        outside = [image.pixel(x, y) for y in range(y0 + 2, y0 + SQUARE - 1)
+                   for x in range(x0 + 2, x0 + SQUARE - 1)
+                   if not (left - 1 <= x < right + 1 and top - 1 <= y < bottom + 1)]
+        if (blue > layout.MARK_SIZE ** 2 // 2 and near(image.pixel(cx, cy), MARK_BLUE) and
+                all(near(colour, GREEN) for colour in outside)):
+            return "*"
+        return "?"
+
     def board(self, image):
         return "/".join("".join(self.square(image, r, c) for c in range(8)) for r in range(8))
 
@@ -100,13 +137,15 @@ def _blend_weight(colour, ink):
     return best
 
 
-def read_score_text(image, name):
+def read_score_text(image, name, rect=None):
     """Checks one score text: every pixel of its rectangle is the background
     or a blend of the background and the text colour, and some pixels are the
     text colour itself. Returns (ink coverage as a dict from (x, y), relative to
     the rectangle, to 0..1, ink bounding box) or raises ValueError with what is wrong.
     """
     (left, top, right, bottom), ink = SCORE_RECTS[name]
+    if rect is not None:
+        left, top, right, bottom = rect
     coverage = {}
     mask = set()
     full = 0
@@ -139,3 +178,10 @@ def glyph_similarity(a, b, threshold=0.97):
     inked_b = {key for key, weight in b.items() if weight > threshold}
     union = inked_a | inked_b
     return len(inked_a & inked_b) / len(union) if union else 1.0
+
+
+def aligned_glyph_similarity(a, b, reach=1):
+    """glyph_similarity with b moved by up to `reach` pixels each way, the best
+    of them: at a fractional scale equal texts may land a device pixel apart."""
+    return max(glyph_similarity(a, {(x + dx, y + dy): w for (x, y), w in b.items()})
+               for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))

@@ -20,10 +20,11 @@ SDL_VIDEODRIVER=wayland; without it the game must find Wayland itself.
 --wayland mutter-xwayland runs it as an X client of the Xwayland of a
 headless mutter, with the same checks as under an X window manager.
 
---desktop-scale GDK_SCALE=N or Xft.dpi=D sets up a desktop scaled by a whole
-factor (the variable for the game, or the X resource database): the window
-must show every client pixel as a block of that many screen pixels and take
-clicks in those blocks.
+--desktop-scale GDK_SCALE=N, Xft.dpi=D or Xft/DPI=D sets up a scaled desktop
+(the variable for the game, the X resource database, or an XSETTINGS
+manager): the window must be that much larger (or as large as fits the
+screen, --screen WxH), drawn anew at that scale rather than as enlarged
+pixels, and take clicks in each client pixel's scaled span.
 """
 
 import argparse
@@ -38,8 +39,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_reader  # noqa: E402
 import expected  # noqa: E402
 import images  # noqa: E402
+import layout  # noqa: E402
 from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, Game,  # noqa: E402
-                         ensure_wine_prefix)
+                         edge, ensure_wine_prefix, scale_of_client)
 from x_session import WINDOW_MANAGERS, E2eFailure, Processes, XSession, wait_for  # noqa: E402
 import wayland_session  # noqa: E402
 import xwayland_session  # noqa: E402
@@ -76,34 +78,61 @@ class Run:
             took = ensure_wine_prefix(prefix, os.environ)
             if took:
                 log(f"created the Wine prefix {prefix} in {took:.1f} s")
-        scale, setting = 1, self.args.desktop_scale
+        setting = self.args.desktop_scale
         size = {}
-        if setting:
-            name, _, value = setting.partition("=")
-            scale = int(value) if name == "GDK_SCALE" else int(value) // 96
-            size = {"width": 2000, "height": 1200}  # room for the stretched window
+        if self.args.screen:
+            width, _, height = self.args.screen.partition("x")
+            size = {"width": int(width), "height": int(height)}
+        elif setting:
+            size = {"width": 2000, "height": 1200}  # room for the enlarged window
         if self.args.wayland == "sway":
             return self.start_wayland_game(target)
         if self.args.wayland == "mutter-xwayland":
             session = xwayland_session.MutterXwaylandSession(self.processes, self.args.work_dir)
         else:
             session = XSession(self.processes, window_manager=self.args.window_manager, **size)
-        if setting and name == "Xft.dpi":
+        name, _, value = (setting or "").partition("=")
+        if name == "Xft.dpi":
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {value}\n", text=True,
                            env=session.env, check=True, timeout=30)
+        if name == "Xft/DPI":
+            # A settings manager, as a desktop runs one, and a resource that disagrees:
+            # the manager's setting wins.
+            manager = self.processes.start([self.args.probe, "xsettings", value],
+                                           env=session.env, stdout=subprocess.PIPE, text=True)
+            if manager.stdout.readline().strip() != "ready":
+                raise E2eFailure("the XSETTINGS manager did not start")
+            subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 96\n", text=True,
+                           env=session.env, check=True, timeout=30)
+        asked = 1
+        if setting:
+            asked = int(value) if name == "GDK_SCALE" else int(value) / 96  # Xft.dpi, Xft/DPI
         game = Game(session, target, self.exe(target), self.reader, self.args.probe,
-                    prefix=prefix, shots_dir=self.shots, scale=scale)
-        if setting and name == "GDK_SCALE":
+                    prefix=prefix, shots_dir=self.shots, scale=1)
+        if name == "GDK_SCALE":
             game.env["GDK_SCALE"] = value
         began = time.monotonic()
         game.start()
         log(f"{target}: window {game.window} at {game.origin}, client {game.size[0]} x "
             f"{game.size[1]}, up after {time.monotonic() - began:.1f} s on {session.display}"
             f"{' under ' + session.window_manager if session.window_manager else ''}")
-        want = tuple(v * scale for v in CLIENT_SIZE[target])
-        if tuple(game.size) != want:
+        screen = (session.width, session.height)
+        x, y = game.origin
+        if x < 0 or y < 0 or x + game.size[0] > screen[0] or y + game.size[1] > screen[1]:
+            raise E2eFailure(f"{target}: client area {game.size} at {game.origin} is not wholly "
+                             f"on the {screen[0]} x {screen[1]} screen")
+        scale = scale_of_client(*game.size) if target == "linux" else 1
+        fits = all(edge(asked, c) <= s for c, s in zip(CLIENT_SIZE[target], screen))
+        want = tuple(edge(asked, v) for v in CLIENT_SIZE[target])
+        if fits and tuple(game.size) != want:
             raise E2eFailure(f"{target}: client area {game.size} on the screen, want {want} "
-                             f"for an outer 800 x 480 window at scale {scale}")
+                             f"for an outer 800 x 480 window at scale {asked:g}")
+        if scale is None or (not fits and not 1 <= scale < asked):
+            raise E2eFailure(f"{target}: client area {game.size} is no scale up to {asked:g} "
+                             f"of {CLIENT_SIZE[target]} that fits the screen")
+        game.scale = scale
+        self.reader.tolerant = scale != 1
+        log(f"{target}: drawn at scale {scale:g}")
         return game
 
     def start_wayland_game(self, target):
@@ -251,14 +280,15 @@ def check_box(game, box, what, announced):
 
     # Moved below the game window (window managers keep it on the screen), the
     # box uncovers the position it announces.
-    below = game.origin[1] + CLIENT_SIZE["linux"][1] + 40
+    below = game.origin[1] + game.size[1] + 40
     session.move_window(box, game.origin[0], below)
     wait_for(f"{what}: the box moved below the game window",
              lambda: session.window_geometry(box)[1] >= below - 2, STEP_TIMEOUT)
     image = wait_announced(game, f"{what}: the game window under the box", announced,
                            "under-box")
     # Beside the board too the uncovered window shows its picture, not a patch.
-    check_background(image, f"{game.target}, {what}, under the box moved aside")
+    check_background(image, f"{game.target}, {what}, under the box moved aside",
+                     scale=game.scale)
     log(f"  {what}: owned by the game window, a modal dialog, centred, above the game "
         f"window after a click and a raise; moved aside it shows {announced}")
 
@@ -318,8 +348,9 @@ def check_wayland_box(game, box, what, announced):
         f"game window's {gw} x {gh} at {gx}, {gy}; the game window shows {announced}")
 
 
-def check_score(image, target, counts=None):
-    """Colours and place of the three score texts; equal counts draw the same glyphs."""
+def check_score(image, target, counts=None, game=None):
+    """Colours and place of the three score texts; equal counts draw the same glyphs
+    (compared in device pixels on a scaled window, where the glyphs are drawn)."""
     found = {}
     for name in board_reader.SCORE_RECTS:
         try:
@@ -337,7 +368,14 @@ def check_score(image, target, counts=None):
                              f"not at the top of {top}..{bottom - 1}")
     similarity = None
     if counts is not None:
-        similarity = board_reader.glyph_similarity(found["human"][0], found["computer"][0])
+        if game is not None and game.scale != 1:
+            device = game.device_image()
+            glyphs = [board_reader.read_score_text(
+                device, name, tuple(edge(game.scale, v) for v in board_reader.SCORE_RECTS[name][0]))
+                [0] for name in ("human", "computer")]
+            similarity = board_reader.aligned_glyph_similarity(*glyphs)
+        else:
+            similarity = board_reader.glyph_similarity(found["human"][0], found["computer"][0])
         # The same digits overlap almost fully, different ones far less.
         if counts[0] == counts[1] and similarity < 0.85:
             raise E2eFailure(f"{target}: counts {counts[0]} : {counts[1]} but the two count "
@@ -348,12 +386,40 @@ def check_score(image, target, counts=None):
     return {name: value[1] for name, value in found.items()}, similarity
 
 
-def check_background(image, target, skip=()):
+def check_drawn_at_scale(game):
+    """At a whole scale the score and the marks are drawn at that resolution:
+    their device pixels are no enlarged client pixels."""
+    scale = game.scale
+    if scale == 1 or scale != int(scale):
+        return
+    scale = int(scale)
+    device = game.device_image()
+    for name, rect in [("human count", layout.HUMAN_COUNT_RECT),
+                       ("computer count", layout.COMPUTER_COUNT_RECT),
+                       ("mark of (2, 4)", board_reader.mark_box(2, 4))]:
+        left, top, right, bottom = rect
+        shown = device.crop(left * scale, top * scale, (right - left) * scale,
+                            (bottom - top) * scale)
+        try:
+            shown.unscale(scale)
+        except ValueError:
+            continue
+        game.save(shown, "enlarged-pixels")
+        raise E2eFailure(f"{game.target}: the {name} is the 1x picture with every pixel "
+                         f"shown as a {scale} x {scale} block, not drawn at scale {scale}")
+    log(f"{game.target}: the score and the marks are drawn at {scale}x, not enlarged")
+
+
+def check_background(image, target, skip=(), scale=1):
     """Everything beside the board and outside the score texts (and the skipped
-    (left, top, right, bottom) rectangles) is the background."""
+    (left, top, right, bottom) rectangles) is the background. On a scaled
+    window, averaged back to client pixels, a scaled line's edge and the text's
+    may reach the next client pixel."""
     inside = [board_reader.SCORE_RECTS[n][0] for n in board_reader.SCORE_RECTS]
     inside.append((25, 25, 426, 426))
     inside.extend(skip)
+    if scale != 1:
+        inside = [(l - 1, t - 1, r + 2, b + 2) for l, t, r, b in inside]
     green = bytes(board_reader.GREEN)
     for y in range(image.height):
         row = image.row(y)
@@ -371,8 +437,9 @@ def first_moves(run, target):
     image = run.wait_opening(game)
     game.save(image, "opening")
     log(f"{target}: opening position shown: {run.opening}")
-    log(f"{target}: score boxes {check_score(image, target, (2, 2))}")
-    check_background(image, target)
+    log(f"{target}: score boxes {check_score(image, target, (2, 2), game)}")
+    check_background(image, target, scale=game.scale)
+    check_drawn_at_scale(game)
 
     steps = expected.first_marked_game(run.args.expected)[:4]
     if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":
@@ -383,7 +450,7 @@ def first_moves(run, target):
         image = game.client_image()
         game.save(image, f"move{number + 1}")
         counts = expected.counts(step.reply)
-        _, similarity = check_score(image, target, counts)
+        _, similarity = check_score(image, target, counts, game)
         log(f"{target}: score {counts[0]} : {counts[1]}, count texts overlap {similarity:.2f}")
         log(f"{target}: click {step.square} answered: {step.reply}")
         before = step.last_board()
@@ -428,15 +495,16 @@ def check_maximise(game):
     if not offered:
         return
     session.run([game.probe, "maximize", str(game.window)])
+    own = tuple(game.size)  # on a scaled desktop, the client area at that scale
 
     def restored():
         states = session.property(game.window, "_NET_WM_STATE")
         size = session.window_geometry(game.window)[2:]
-        return not any("MAXIMIZED" in s for s in states) and size == CLIENT_SIZE["linux"]
+        return not any("MAXIMIZED" in s for s in states) and tuple(size) == own
 
     # The window manager first maximises; the game then asks for its own size back.
     time.sleep(0.5)
-    wait_for(f"the game window back at {CLIENT_SIZE['linux']} and not maximised after "
+    wait_for(f"the game window back at {own} and not maximised after "
              f"{manager} maximised it", restored, STEP_TIMEOUT)
     x, y, _, _ = session.window_geometry(game.window)
     game.origin = (x, y)
@@ -596,11 +664,12 @@ def main():
     parser.add_argument("--target", choices=["linux", "windows"], default="linux")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS))
-    parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D")
+    parser.add_argument("--desktop-scale", metavar="GDK_SCALE=N|Xft.dpi=D|Xft/DPI=D")
     parser.add_argument("--wayland", choices=["sway", "mutter-xwayland"])
     parser.add_argument("--name-driver", action="store_true",
                         help="with --wayland: set SDL_VIDEODRIVER=wayland for the game")
     parser.add_argument("--wayland-pointer", help="the wayland_pointer program")
+    parser.add_argument("--screen", metavar="WIDTHxHEIGHT")
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--windows-exe", required=True)
     parser.add_argument("--expected", required=True, help="the e2e_expected program")

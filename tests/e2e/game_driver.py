@@ -5,6 +5,7 @@ target "linux" runs the native binary (the layer's SDL2 window); target
 """
 
 import fcntl
+import math
 import os
 import subprocess
 import time
@@ -20,6 +21,20 @@ CLIENT_SIZE = {"linux": (784, 441), "windows": (792, 453)}
 COMMON_CLIENT = (784, 441)
 
 STEP_TIMEOUT = 15.0
+
+
+def edge(scale, x):
+    """The device edge of client edge x at a window scale, as the layer places it."""
+    return math.floor(x * scale + 0.5)
+
+
+def scale_of_client(width, height):
+    """The largest scale in hundredths that gives this device size of the client area."""
+    for hundredths in range(400, 99, -1):
+        scale = hundredths / 100
+        if (edge(scale, COMMON_CLIENT[0]), edge(scale, COMMON_CLIENT[1])) == (width, height):
+            return scale
+    return None
 
 
 def wine_env(prefix):
@@ -64,7 +79,7 @@ class Game:
         self.process = None
         self.window = None
         self.origin = None
-        self.scale = scale  # screen pixels per client pixel on a scaled desktop
+        self.scale = scale  # device pixels per client pixel on a scaled desktop
         self.size = None
         self.env = dict(session.env)
         self.stderr_file = None  # an open file for the game's standard error
@@ -119,17 +134,21 @@ class Game:
 
     # Pictures -------------------------------------------------------------
 
-    def client_image(self, screen=None):
+    def device_image(self, screen=None):
+        """The client area as the screen shows it, in device pixels."""
         screen = screen or self.session.screenshot()
         x, y = self.origin
         width, height = COMMON_CLIENT
-        shown = screen.crop(x, y, width * self.scale, height * self.scale)
-        try:
-            return shown.unscale(self.scale)
-        except ValueError as error:
-            self.save(shown, "not-blocks")
-            raise E2eFailure(f"the window does not show its picture as {self.scale} x "
-                             f"{self.scale} blocks: {error}") from None
+        return screen.crop(x, y, edge(self.scale, width), edge(self.scale, height))
+
+    def client_image(self, screen=None):
+        """The client area in client pixels; on a scaled desktop each client
+        pixel is the mean of the device pixels it covers, which the board
+        reader then reads with tolerance."""
+        shown = self.device_image(screen)
+        if self.scale == 1:
+            return shown
+        return shown.area_mean(*COMMON_CLIENT)
 
     def save(self, image, name):
         if self.shots_dir:
@@ -177,9 +196,10 @@ class Game:
     # Input ----------------------------------------------------------------
 
     def click_client(self, x, y):
-        """A click on client pixel (x, y): on a scaled desktop, inside its block."""
+        """A click on client pixel (x, y): on a scaled desktop, in the middle of its span."""
         s = self.scale
-        self.session.click(self.origin[0] + x * s + s // 2, self.origin[1] + y * s + s // 2)
+        self.session.click(self.origin[0] + (edge(s, x) + edge(s, x + 1) - 1) // 2,
+                           self.origin[1] + (edge(s, y) + edge(s, y + 1) - 1) // 2)
 
     def click_square(self, row, column):
         x0, y0 = board_reader.square_origin(row, column)

@@ -1,6 +1,7 @@
 """RGB images: reading PPM screenshots and 24-bit BMP files, writing PNG."""
 
 import struct
+import subprocess
 import zlib
 
 
@@ -51,6 +52,16 @@ class Image:
                     raise ValueError(f"row {y}: pixels {offset} apart within a block differ")
             rows.append(b"".join(kept))
         return Image(self.width // scale, self.height // scale, b"".join(rows))
+
+    def area_mean(self, width, height):
+        """A width x height picture, each pixel the mean of the pixels of this
+        one it covers (ImageMagick's -scale, which averages areas)."""
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        result = subprocess.run(["convert", "ppm:-", "-scale", f"{width}x{height}!", "-depth",
+                                 "8", "ppm:-"], input=ppm, capture_output=True, timeout=30)
+        if result.returncode != 0:
+            raise ValueError(f"convert failed: {result.stderr.decode().strip()}")
+        return parse_ppm(result.stdout)
 
     def write_png(self, path):
         raw = b"".join(b"\x00" + self.row(y) for y in range(self.height))

@@ -124,6 +124,7 @@ class XSession:
 
     def __init__(self, processes, width=1280, height=1024, window_manager=None, depth=24):
         self.processes = processes
+        self.width, self.height = width, height
         read_end, write_end = os.pipe()
         self.server = processes.start(
             # -noreset: without it the server forgets the root window's properties

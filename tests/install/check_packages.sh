@@ -27,8 +27,10 @@ echo "== pictures"
 # icons are compared by their pixels, so another zlib may pack them otherwise.
 if [[ -n "$draw_pictures" ]]; then
     "$draw_pictures" "$work/drawn"
-    cmp "$work/drawn/ico1.bmp" "$source_dir/res/ico1.bmp" || fail "res/ico1.bmp is not what draw_pictures draws"
-    cmp "$work/drawn/ico2.bmp" "$source_dir/res/ico2.bmp" || fail "res/ico2.bmp is not what draw_pictures draws"
+    for disc in ico1 ico2 ico1@2x ico2@2x ico1@3x ico2@3x; do
+        cmp "$work/drawn/$disc.bmp" "$source_dir/res/$disc.bmp" ||
+            fail "res/$disc.bmp is not what draw_pictures draws"
+    done
     svg=hicolor/scalable/apps/nekoflip.svg
     cmp "$work/drawn/$svg" "$source_dir/res/$svg" || fail "res/$svg is not what draw_pictures draws"
     (cd "$work/drawn" && find . -name '*.png' -o -name '*.ico' -o -name '*.svg') | sort >"$work/drawn.list"

@@ -522,4 +522,68 @@ TEST_F(RecordedDrawing, AReadInTheMiddleOfAFrameChangesNothing) {
     }
 }
 
+// At a scale the window repaints only the tiles whose calls changed, yet each
+// frame's device pixels must be those of the same frame painted whole on a
+// fresh window; a line on a tile's last column reaches into the next tile.
+TEST_F(RecordedDrawing, AtAScaleEveryFrameShowsWhatAFreshWindowShows) {
+    auto frame = [&](HDC dc, int i) {
+        RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, things_->green);
+        SelectObject(dc, i % 2 == 0 ? things_->bluePen : GetStockObject(BLACK_PEN));
+        MoveToEx(dc, 63, 0, nullptr);  // the last column of the second tile
+        LineTo(dc, 63, kHeight);
+        MoveToEx(dc, 0, 31, nullptr);  // the last row of the first tile row
+        LineTo(dc, i < 2 ? kWidth : 64, 31);
+        CopyBitmap(dc, things_->pattern, 70 + 10 * i, 40, 40, 30, 0, 0);
+        SelectObject(dc, things_->mark);
+        Ellipse(dc, 130, 70 + i, 150, 90 + i);
+        SelectObject(dc, things_->font);
+        SetBkMode(dc, TRANSPARENT);
+        RECT score{120, 5, 190, 40};
+        DrawTextW(dc, i % 2 == 0 ? L"2:2" : L"3:1", -1, &score, DT_CENTER);
+    };
+    auto make = [] {
+        return CreateWindowExW(0, kClass, L"Scaled",
+                               WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, 0, 800,
+                               480, nullptr, nullptr, headless::Instance(), nullptr);
+    };
+    auto present = [&](HWND hwnd, int i) {
+        HDC window = GetDC(hwnd);
+        HDC dc = CreateCompatibleDC(window);
+        HBITMAP bitmap = CreateCompatibleBitmap(window, kWidth, kHeight);
+        SelectObject(dc, bitmap);
+        frame(dc, i);
+        BitBlt(window, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        ReleaseDC(hwnd, window);
+    };
+    for (double scale : {1.25, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        headless::SetScale(scale);
+        HWND kept = make();
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(headless::WindowScale(kept), scale);
+        for (int i = 0; i < 4; ++i) {
+            present(kept, i);
+            HWND fresh = make();
+            present(fresh, i);
+            const headless::Frame a = headless::DevicePixels(kept);
+            const headless::Frame b = headless::DevicePixels(fresh);
+            DestroyWindow(fresh);
+            ASSERT_EQ(a.width, b.width);
+            std::size_t differing = 0, first = 0;
+            for (std::size_t p = 0; p < a.pixels.size(); ++p) {
+                if (a.pixels[p] != b.pixels[p] && differing++ == 0) {
+                    first = p;
+                }
+            }
+            EXPECT_EQ(differing, 0u) << "frame " << i << ", first at (" << first % a.width << ", "
+                                     << first / a.width << ")";
+        }
+        DestroyWindow(kept);
+    }
+    headless::SetScale(1.0);
+}
+
 }  // namespace

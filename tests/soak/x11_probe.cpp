@@ -13,6 +13,9 @@
 //   nekoflip_x11_probe close WINDOW      asks the window to close, as a close button does
 //   nekoflip_x11_probe maximize WINDOW   asks the window manager to maximise it, as a
 //       task bar's menu does (_NET_WM_STATE)
+//   nekoflip_x11_probe xsettings DPI     an XSETTINGS manager for the screen with
+//       Xft/DPI set to DPI, as a desktop's settings daemon runs one; prints
+//       "ready" once it owns the selection and serves until it is stopped
 // The board is read with the tests' frame reader, which knows the geometry,
 // the colours and the disc pictures.
 #include <X11/Xlib.h>
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +225,41 @@ int Maximize(Window window) {
     return 0;
 }
 
+// The settings property: LSB first, serial 0, one integer setting.
+std::vector<unsigned char> XsettingsWithDpi(long dpi) {
+    std::vector<unsigned char> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const std::string name = "Xft/DPI";
+    bytes.insert(bytes.end(), {0, 0, static_cast<unsigned char>(name.size()), 0});
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0);                       // the name padded to four bytes
+    bytes.insert(bytes.end(), {0, 0, 0, 0});  // last-change serial
+    const auto value = static_cast<std::uint32_t>(dpi * 1024);
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+    }
+    return bytes;
+}
+
+int Xsettings(long dpi) {
+    Display* display = Open();
+    const int screen = DefaultScreen(display);
+    const Window owner =
+        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 1, 1, 0, 0, 0);
+    const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+    const std::vector<unsigned char> bytes = XsettingsWithDpi(dpi);
+    XChangeProperty(display, owner, settings, settings, 8, PropModeReplace, bytes.data(),
+                    static_cast<int>(bytes.size()));
+    const std::string selection = "_XSETTINGS_S" + std::to_string(screen);
+    XSetSelectionOwner(display, XInternAtom(display, selection.c_str(), False), owner, CurrentTime);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,9 +282,12 @@ int main(int argc, char** argv) {
     if (command == "maximize" && argc == 3) {
         return Maximize(ParseWindow(argv[2]));
     }
+    if (command == "xsettings" && argc == 3) {
+        return Xsettings(std::strtol(argv[2], nullptr, 10));
+    }
     std::fprintf(stderr,
                  "usage: %s launch PROGRAM [ARG...] | wait SECONDS | marks WINDOW | reply WINDOW | "
-                 "close WINDOW | maximize WINDOW\n",
+                 "close WINDOW | maximize WINDOW | xsettings DPI\n",
                  argv[0]);
     return 2;
 }

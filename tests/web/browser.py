@@ -142,6 +142,13 @@ class Page(PageReading):
         self.driver = webdriver.Chrome(service=service,
                                        options=chromium_options(self.profile, javascript))
         self.driver.set_script_timeout(STEP_TIMEOUT)
+        # A viewport the game's window fits at its own size: the page draws it
+        # at scale 1, one canvas pixel to each client pixel.
+        self.set_viewport(860, 540, 1)
+
+    def set_viewport(self, width, height, ratio, mobile=False):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
 
     def open(self):
         self.driver.get(self.server.url)

@@ -99,8 +99,9 @@ class Page(PageReading):
             self.command("session.subscribe", {"events": ["log.entryAdded"]})
             tree = self.command("browsingContext.getTree", {})
             self.context = tree["contexts"][0]["context"]
+            # A viewport the game's window fits at its own size, drawn at scale 1.
             self.command("browsingContext.setViewport", {
-                "context": self.context, "viewport": {"width": 1000, "height": 800}})
+                "context": self.context, "viewport": {"width": 860, "height": 540}})
         except Exception:
             self.close()
             raise

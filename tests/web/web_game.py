@@ -10,12 +10,15 @@
                            the board, dismissed with OK, Escape or Enter
   web_game.py parity       the opening and the first replies, pixel for pixel against
                            the Linux build's frames, outside the score texts
-  web_game.py crisp        on a screen of twice the density every canvas pixel is a
-                           sharp 2 x 2 block
+  web_game.py fit          at desktop, tablet and phone viewports, both ways up and
+                           turned: the window wholly in view and nearly as large as
+                           fits, drawn in device pixels, every grid line shown, a tap
+                           playing its square
 """
 
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -472,28 +475,128 @@ def parity(run):
                          f"pictures in {out}")
 
 
-def crisp(run):
-    run.page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": 1000, "height": 800, "deviceScaleFactor": 2, "mobile": False})
-    run.start()
+# Viewports (CSS width, height, device pixel ratio) the page must fit: desktop
+# windows and phones and tablets both ways up.
+VIEWPORTS = [(1280, 800, 1), (1440, 900, 2), (1280, 800, 1.5), (390, 844, 3), (844, 390, 3),
+             (360, 640, 2), (820, 1180, 2), (640, 800, 1)]
+OUTER = (800, 480)  # the game's window with its frame, in client pixels
+INK = board_reader.BLACK
+
+
+def edge(scale, x):
+    return math.floor(x * scale + 0.5)
+
+
+def fitted(run, width, height, ratio, turned_from=None):
+    """The window at this viewport: wholly inside it with no scroll, at least 90 %
+    as large as fits, the canvas's backing store in device pixels, every grid
+    line in the screenshot one device line or more, and a tap on (2, 4) playing."""
+    name = f"{width}x{height}@{ratio:g}" + (f" (turned from {turned_from})" if turned_from else "")
+    fact = run.page.js("""
+        const canvas = document.getElementById(arguments[0]);
+        const r = canvas.getBoundingClientRect();
+        const f = canvas.closest(".w32-window").getBoundingClientRect();
+        return {left: r.left, top: r.top, width: r.width, height: r.height,
+                frame: [f.left, f.top, f.right, f.bottom], backing: [canvas.width, canvas.height],
+                scroll: [window.scrollX, window.scrollY],
+                view: [document.documentElement.clientWidth, window.innerHeight],
+                ratio: window.devicePixelRatio, scale: Module.w32web.windows[1].scale};""", GAME)
+    view_w, view_h = fact["view"]
+    left, top, right, bottom = fact["frame"]
+    if fact["scroll"] != [0, 0] or left < 0 or top < 0 or right > view_w or bottom > view_h:
+        raise E2eFailure(f"{name}: the window's frame {fact['frame']} is not wholly inside the "
+                         f"{view_w} x {view_h} viewport at scroll {fact['scroll']}")
+    largest = min(view_w / OUTER[0], view_h / OUTER[1])
+    share = fact["width"] / CLIENT[0] / largest
+    if share < 0.9:
+        raise E2eFailure(f"{name}: the client area is {fact['width']:.1f} CSS pixels wide, "
+                         f"{share:.0%} of the {CLIENT[0] * largest:.1f} that fit")
+    scale = fact["scale"]
+    want = [edge(scale, CLIENT[0]), edge(scale, CLIENT[1])]
+    css_backing = [round(fact["width"] * ratio), round(fact["height"] * ratio)]
+    if fact["backing"] != want or css_backing != want:
+        raise E2eFailure(f"{name}: backing store {fact['backing']}, CSS size in device pixels "
+                         f"{css_backing}, want {want} at scale {scale:g}")
+    # The layer draws the next frame at the new scale: wait for it, then look.
+    def drawn():
+        picture = run.page.canvas_image(GAME)
+        return picture if picture and picture.pixel(edge(scale, 50), edge(scale, 25)) == INK \
+            else None
+    picture = run.page.wait(f"the board drawn at {name}", drawn)
+    shot = run.page.screenshot(fact["left"], fact["top"], fact["width"], fact["height"])
+    if (shot.width, shot.height) != tuple(want):
+        raise E2eFailure(f"{name}: the screenshot of the canvas is {shot.width} x "
+                         f"{shot.height} device pixels, want {want}")
+    across = edge(scale, board_reader.BOARD_ORIGIN + 25)  # the middle of the top row
+    widths = []
+    for k in range(9):
+        at = edge(scale, board_reader.BOARD_ORIGIN + 50 * k)
+        for vertical in (True, False):
+            pixel = (lambda d: shot.pixel(d, across)) if vertical else \
+                (lambda d: shot.pixel(across, d))
+            inked = [d for d in range(at - 2, at + 5) if pixel(d) == INK]
+            if not inked or inked[0] != at:
+                shot.write_png(os.path.join(run.args.work_dir, f"fit-{width}x{height}.png"))
+                truth = [d for d in range(at - 2, at + 5)
+                         if (picture.pixel(d, across) if vertical else picture.pixel(across, d))
+                         == INK]
+                raise E2eFailure(f"{name} {fact}: grid line {k} ({'vertical' if vertical else 'across'})"
+                                 f" is at device pixels {inked} of the screenshot, {truth} of the "
+                                 f"backing store, want from {at}")
+            widths.append(len(inked))
+    if picture.data != shot.data:
+        rows = [y for y in range(shot.height) if shot.row(y) != picture.row(y)]
+        raise E2eFailure(f"{name}: {len(rows)} rows of the screenshot differ from the canvas's "
+                         f"backing store (first {rows[:3]}): the browser resampled it")
+    log(f"{name}: client {fact['width']:.1f} x {fact['height']:.1f} CSS px ({share:.0%} of "
+        f"what fits), backing store {want[0]} x {want[1]} at scale {scale:g}, 18 grid lines "
+        f"{min(widths)}..{max(widths)} device px wide")
+    return scale
+
+
+def tap_plays(run, scale, ratio, name):
     left, top = run.canvas_origin()
-    picture = run.image()
-    shot = run.page.screenshot(left, top, picture.width, picture.height)
-    if (shot.width, shot.height) != (2 * picture.width, 2 * picture.height):
-        raise E2eFailure(f"the screenshot of the canvas is {shot.width} x {shot.height}, want "
-                         f"twice {picture.width} x {picture.height}")
-    blurred = []
-    for y in range(shot.height):
-        source = picture.row(y // 2)
-        want = b"".join(source[(x // 2) * 3:(x // 2) * 3 + 3] for x in range(shot.width))
-        if shot.row(y) != want:
-            blurred.append(y)
-    if blurred:
-        shot.write_png(os.path.join(run.args.work_dir, "crisp-screenshot.png"))
-        raise E2eFailure(f"{len(blurred)} of {shot.height} device-pixel rows are not the "
-                         f"canvas pixels doubled (first: {blurred[:5]})")
-    log(f"device pixel ratio 2: the {shot.width} x {shot.height} screenshot is the canvas "
-        f"with every pixel doubled")
+    x0, y0 = board_reader.square_origin(2, 4)
+    cx = (edge(scale, x0 + 25) + 0.5) / ratio
+    cy = (edge(scale, y0 + 25) + 0.5) / ratio
+    point = {"x": left + cx, "y": top + cy}
+    driver = run.page.driver
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart",
+                                                        "touchPoints": [point]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def played():
+        picture = run.page.canvas_image(GAME)
+        if picture is None:
+            return None
+        client = picture.area_mean(*CLIENT) if scale != 1 else picture
+        return run.reader.square(client, 2, 4) == "H"
+    run.page.wait(f"the tap on (2, 4) at {name} to play there", played)
+    log(f"{name}: a tap on (2, 4) played there")
+
+
+def fit(run):
+    run.reader.tolerant = True
+    for width, height, ratio in VIEWPORTS:
+        run.page.set_viewport(width, height, ratio, mobile=width < 900)
+        run.page.open()
+        name = f"{width}x{height}@{ratio:g}"
+        run.page.wait(f"the game's window at {name}",
+                      lambda: run.page.js("return !!document.getElementById(arguments[0])", GAME))
+        scale = fitted(run, width, height, ratio)
+        tap_plays(run, scale, ratio, name)
+    # Turned: 844 x 390 to 390 x 844 at the same density, without a reload.
+    run.page.set_viewport(844, 390, 3, mobile=True)
+    run.page.open()
+    run.page.wait("the game's window", lambda: run.page.js(
+        "return !!document.getElementById(arguments[0])", GAME))
+    fitted(run, 844, 390, 3)
+    run.page.set_viewport(390, 844, 3, mobile=True)
+    run.page.wait("the fit after turning", lambda: run.page.js(
+        "return document.getElementById(arguments[0]).getBoundingClientRect().width < 390",
+        GAME))
+    scale = fitted(run, 390, 844, 3, turned_from="844x390@3")
+    tap_plays(run, scale, 3, "390x844@3 after turning")
 
 
 # What a player must never be shown.
@@ -705,7 +808,7 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command",
                         choices=["opening", "first-moves", "tap", "whole-game", "parity",
-                                 "crisp", "failures", "offline", "hidden"])
+                                 "fit", "failures", "offline", "hidden"])
     parser.add_argument("--browser", choices=["chromium", "firefox"], default="chromium")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--site", required=True, help="the built folder of the page")
@@ -725,7 +828,7 @@ def main():
     try:
         commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
                     "whole-game": lambda run: whole_game(run, args.game), "parity": parity,
-                    "crisp": crisp, "failures": failures, "offline": offline,
+                    "fit": fit, "failures": failures, "offline": offline,
                     "hidden": hidden}
         commands[args.command](run)
     except (E2eFailure, BrowserFailure) as error:

@@ -77,6 +77,10 @@ HWND MainWindow();
 
 // WM_LBUTTONDOWN (wParam MK_LBUTTON) then WM_LBUTTONUP (wParam 0) at client pixel (x, y).
 void Click(HWND hwnd, int x, int y);
+// The same click at device pixel (x, y) of a scaled window, mapped back to the
+// client pixel whose span holds it, as a display backend maps the pointer.
+void ClickDevice(HWND hwnd, int deviceX, int deviceY);
+
 // A WM_LBUTTONDOWN with any lParam and wParam, e.g. MAKELPARAM(-5, 70000).
 void LButtonDownRaw(HWND hwnd, LPARAM lParam, WPARAM wParam = MK_LBUTTON);
 // WM_KEYDOWN for the virtual key, repeat count 1; repeat sets bit 30 (key was
@@ -151,6 +155,17 @@ struct Frame {
 // Called at every present (ReleaseDC of a window DC) with a copy of the client pixels.
 using PresentHook = std::function<void(const Frame&)>;
 void SetPresentHook(PresentHook hook);
+// The window's device pixels as they are now: at a scale other than 1 the
+// picture drawn again at that scale, at scale 1 the client pixels.
+Frame DevicePixels(HWND hwnd);
+// Device pixels per client pixel of the windows made from now on (1 after
+// Reset; clamped to 0.25..4). A message box takes its owner's scale.
+void SetScale(double factor);
+double WindowScale(HWND hwnd);
+// The window is shown at another scale from now on (moved to another screen,
+// a page fitted anew): it is drawn again at that scale.
+void Rescale(HWND hwnd, double factor);
+
 // Presents since the last Reset, and the last one (empty before the first).
 int PresentCount();
 const Frame& LastFrame();

@@ -67,7 +67,15 @@ bool Start() {
     return true;
 }
 void Stop() {}
-bool CreateWindowFor(HWND, const backend::WindowParams&) {
+bool CreateWindowFor(HWND hwnd, const backend::WindowParams& params) {
+    // A box takes its owner's scale, as the real backends give it.
+    double scale = Headless().scale;
+    if (params.owner != nullptr) {
+        if (const PixelBuffer* owner = WindowClientPixels(params.owner)) {
+            scale = owner->scale.factor;
+        }
+    }
+    core::SetWindowScale(hwnd, scale);
     return true;
 }
 void DestroyWindowFor(HWND) {}

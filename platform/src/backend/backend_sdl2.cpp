@@ -8,10 +8,10 @@
 // frame and stay above it, with or without a window manager; a modal box is a
 // modal dialog to the window manager (_NET_WM_STATE_MODAL), and a click on its
 // owner raises it and gives it the keys; the last presented picture shown again
-// whenever the window system asks for a redraw; desktops scaled by a whole
-// factor (GDK_SCALE, Xft.dpi of 192 or more) get each client pixel as a
-// scale x scale block, as Windows stretches a program that does not declare
-// DPI awareness; the cause of a failed start on standard error.
+// whenever the window system asks for a redraw; scaled desktops (GDK_SCALE,
+// XSETTINGS Xft/DPI, the Xft.dpi resource; whole or fractional) get windows
+// that much larger, drawn again by the layer at the device's resolution, as
+// large as fits the work area; the cause of a failed start on standard error.
 // On X11 also: the class icon (_NET_WM_ICON at 16, 32 and 48 px), a window
 // created at CW_USEDEFAULT placed by the window manager, and the owner of a
 // closing box activated with the time of the input that closed it, so no
@@ -19,22 +19,26 @@
 // xdg children of their owner (floating dialogs on tiling compositors);
 // their position is the compositor's.
 // Leaves out: maximise, mouse capture and the wheel, text input and IMEs,
-// fractional scales, several displays. The maximise button goes through the
+// Wayland's own output scale, several displays. The maximise button goes through the
 // Motif hints: xfwm4, metacity and mutter drop it; openbox and KWin offer
 // maximise for every window with a sizing border whatever the Motif
 // functions, decorations or size hints say, so there the button stays, and a
 // window without WS_MAXIMIZEBOX that they maximise goes back to its size.
 // Depends on: SDL2 >= 2.0.16; X11 specifics in x11_desktop_sdl2.cpp and
 // x11_window_hints_sdl2.cpp, through the libX11 that SDL loads; Wayland ones
-// in wayland_desktop_sdl2.cpp; on X11 it sleeps in poll() on the display
+// in wayland_desktop_sdl2.cpp; the desktop's scale in desktop_scale_sdl2.cpp;
+// on X11 it sleeps in poll() on the display
 // connection (x11_connection_sdl2.cpp), elsewhere in SDL_WaitEventTimeout.
 // On X11, windows destroyed by another client and the keys (as XInput 2
 // events) come from x11_events_sdl2.cpp.
 //
 // At scale 1 the client pixels live in SDL's window surface and GDI draws
-// there; a present sends the rectangles it says changed, and a present of an
-// unchanged picture costs nothing.
+// there; at any other scale a present copies the device pixels inside the
+// changed rectangles into it. Either way it sends only those rectangles, and
+// a present of an unchanged picture costs nothing.
 #include "backend/backend.h"
+#include "backend/desktop_scale.h"
+#include "backend/desktop_scale_sdl2.h"
 #include "backend/session_bus.h"
 #include "backend/wayland_desktop_sdl2.h"
 #include "backend/x11_connection.h"
@@ -76,18 +80,23 @@ struct SdlWindow {
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
     bool maximizable = false;
+    DeviceScale scale;  // device pixels per client pixel
 };
 
 std::map<HWND, SdlWindow> g_windows;
 std::map<Uint32, HWND> g_byId;
 HWND g_keyboardFocus = nullptr;
-int g_scale = 1;  // screen pixels per client pixel, read with the first window
+double g_desktopScale = 1.0;  // what the desktop asks for, read with the first window
 bool g_scaleRead = false;
+// Until the window manager has framed a window its frame is unknown; Windows'
+// own frame for a captioned, sizable window stands in.
+constexpr int kFrameWidthGuess = 16;
+constexpr int kFrameHeightGuess = 39;
 
-// Window coordinates to client coordinates, rounding down also left of or
-// above the window.
-int ToClient(int screen) {
-    return screen >= 0 ? screen / g_scale : -((-screen + g_scale - 1) / g_scale);
+// A window's scale, 1 for a handle that names none.
+DeviceScale ScaleOf(HWND hwnd) {
+    auto found = g_windows.find(hwnd);
+    return found != g_windows.end() ? found->second.scale : DeviceScale{};
 }
 
 // A modal window that hwnd owns and that is on the screen.
@@ -151,50 +160,49 @@ HWND WindowOf(Uint32 id) {
     return found != g_byId.end() ? found->second : nullptr;
 }
 
-// Writes client rectangle `rect` of the pixels into the surface, each pixel as
-// a scale x scale block; returns the part of the surface written.
-SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT rect, int scale) {
+// What the surface shows: the device pixels of a scaled window, else the client pixels.
+struct ShownPixels {
+    const std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0, height = 0;
+};
+ShownPixels PixelsToShow(const PixelBuffer& buffer) {
+    if (!buffer.scale.Unit()) {
+        return {buffer.devicePixels.data(), buffer.deviceWidth, buffer.deviceWidth,
+                buffer.deviceHeight};
+    }
+    return {buffer.data, buffer.stride, buffer.width, buffer.height};
+}
+
+// Writes device rectangle `rect` of the pixels into the surface; returns the
+// part of the surface written.
+SDL_Rect CopyIntoSurface(SDL_Surface* surface, const ShownPixels& pixels, RECT rect) {
     rect.left = std::max<LONG>(rect.left, 0);
     rect.top = std::max<LONG>(rect.top, 0);
-    rect.right = std::min<LONG>({rect.right, pixels.width, surface->w / scale});
-    rect.bottom = std::min<LONG>({rect.bottom, pixels.height, surface->h / scale});
+    rect.right = std::min<LONG>({rect.right, pixels.width, surface->w});
+    rect.bottom = std::min<LONG>({rect.bottom, pixels.height, surface->h});
     if (rect.left >= rect.right || rect.top >= rect.bottom) {
         return SDL_Rect{0, 0, 0, 0};
     }
     const int width = rect.right - rect.left;
-    // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the client pixels as they are.
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+    // SDL_PIXELFORMAT_RGB888 is 0x00RRGGBB in a 32-bit word: the pixels as they are.
     const bool same = surface->format->format == SDL_PIXELFORMAT_RGB888;
-    std::vector<std::uint32_t> line;  // a stretched row, for a surface of another format
     for (int y = rect.top; y < rect.bottom; ++y) {
-        const std::uint32_t* in = pixels.Row(y);
+        const std::uint32_t* in =
+            pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.stride + rect.left;
         auto* row = static_cast<std::uint8_t*>(surface->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
+                    static_cast<std::ptrdiff_t>(y) * surface->pitch;
         if (same) {
-            auto* out = reinterpret_cast<std::uint32_t*>(row);
-            for (int x = rect.left; x < rect.right; ++x) {
-                std::fill_n(out + x * scale, scale, in[x]);
-            }
-            for (int copy = 1; copy < scale; ++copy) {
-                std::memcpy(row + copy * surface->pitch + rect.left * scale * 4,
-                            row + rect.left * scale * 4,
-                            static_cast<std::size_t>(width) * scale * 4);
-            }
+            std::memcpy(reinterpret_cast<std::uint32_t*>(row) + rect.left, in, bytes);
         } else {
-            line.resize(static_cast<std::size_t>(width) * scale);
-            for (int x = 0; x < width; ++x) {
-                std::fill_n(line.begin() + x * scale, scale, in[rect.left + x]);
-            }
-            const int bytes = surface->format->BytesPerPixel;
-            for (int copy = 0; copy < scale; ++copy) {
-                SDL_ConvertPixels(width * scale, 1, SDL_PIXELFORMAT_RGB888, line.data(),
-                                  width * scale * 4, surface->format->format,
-                                  row + copy * surface->pitch + rect.left * scale * bytes,
-                                  surface->pitch);
-            }
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, in, static_cast<int>(bytes),
+                              surface->format->format,
+                              row + rect.left * surface->format->BytesPerPixel, surface->pitch);
         }
     }
-    return SDL_Rect{static_cast<int>(rect.left) * scale, static_cast<int>(rect.top) * scale,
-                    width * scale, static_cast<int>(rect.bottom - rect.top) * scale};
+    return SDL_Rect{static_cast<int>(rect.left), static_cast<int>(rect.top), width,
+                    static_cast<int>(rect.bottom - rect.top)};
 }
 
 // The window surface as the client pixels' own memory, when they can live in it
@@ -202,7 +210,7 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const PixelBuffer& pixels, RECT r
 std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
                                bool& fresh) {
     auto found = g_windows.find(hwnd);
-    if (found == g_windows.end() || g_scale != 1) {
+    if (found == g_windows.end() || !found->second.scale.Unit()) {
         return nullptr;
     }
     SdlWindow& sdl = found->second;
@@ -232,8 +240,9 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
         sdl.hasShown = false;
         return;
     }
+    const ShownPixels shown = PixelsToShow(pixels);
     const bool fresh = !sdl.hasShown || surface->userdata != &sdl ||
-                       sdl.shownWidth != pixels.width || sdl.shownHeight != pixels.height;
+                       sdl.shownWidth != shown.width || sdl.shownHeight != shown.height;
     if (!fresh && !pixels.changed) {
         return;  // nothing changed on the screen
     }
@@ -244,27 +253,27 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
     if (fresh && !inPlace) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     }
-    const RECT whole{0, 0, pixels.width, pixels.height};
     sdl.changed.clear();
+    // `rect` in device pixels.
     auto note = [&](const RECT& rect) {
         const SDL_Rect area =
             inPlace ? SDL_Rect{static_cast<int>(rect.left), static_cast<int>(rect.top),
                                static_cast<int>(rect.right - rect.left),
                                static_cast<int>(rect.bottom - rect.top)}
-                    : CopyIntoSurface(surface, pixels, rect, g_scale);
+                    : CopyIntoSurface(surface, shown, rect);
         if (area.w > 0 && area.h > 0) {
             sdl.changed.push_back(area);
         }
     };
     if (fresh || pixels.damage.empty()) {
-        note(whole);
+        note(RECT{0, 0, shown.width, shown.height});
     } else {
         for (const RECT& rect : pixels.damage) {
-            note(rect);
+            note(DeviceRect(pixels, rect));
         }
     }
-    sdl.shownWidth = pixels.width;
-    sdl.shownHeight = pixels.height;
+    sdl.shownWidth = shown.width;
+    sdl.shownHeight = shown.height;
     sdl.hasShown = true;
     if (fresh) {
         SDL_UpdateWindowSurface(sdl.window);
@@ -369,7 +378,7 @@ void Stop() {
     while (!g_windows.empty()) {
         DestroyWindowFor(g_windows.begin()->first);
     }
-    g_scale = 1;
+    g_desktopScale = 1.0;
     g_scaleRead = false;
     x11::ForgetConnection();
     x11::StopWatching();
@@ -395,14 +404,30 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     }
     if (!g_scaleRead) {
         g_scaleRead = true;
-        g_scale = x11::DesktopScale(window);
+        g_desktopScale = DesktopScale(window);
     }
-    if (g_scale != 1) {
-        SDL_SetWindowSize(window, std::max(params.clientWidth, 1) * g_scale,
-                          std::max(params.clientHeight, 1) * g_scale);
-        // SDL centred the window at its first size; centre the stretched one.
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // A box takes its owner's scale; any other window the desktop's, or the
+    // largest at which it fits the work area whole.
+    DeviceScale scale{owned ? owner->second.scale.factor : g_desktopScale};
+    SDL_Rect area{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    const bool areaKnown = SDL_GetDisplayUsableBounds(display, &area) == 0 && area.w > 0;
+    if (!owned && areaKnown) {
+        scale.factor = FittingScale(scale.factor, params.clientWidth, params.clientHeight,
+                                    kFrameWidthGuess, kFrameHeightGuess, area.w, area.h);
     }
+    if (!scale.Unit()) {
+        SDL_SetWindowSize(window, std::max(scale.EdgeInt(params.clientWidth), 1),
+                          std::max(scale.EdgeInt(params.clientHeight), 1));
+        if (!owned && areaKnown) {
+            // Centred in the work area, its frame's corner never left of or above it.
+            const int outerWidth = scale.EdgeInt(params.clientWidth) + kFrameWidthGuess;
+            const int outerHeight = scale.EdgeInt(params.clientHeight) + kFrameHeightGuess;
+            SDL_SetWindowPosition(window, area.x + std::max((area.w - outerWidth) / 2, 0),
+                                  area.y + std::max((area.h - outerHeight) / 2, 0));
+        }
+    }
+    core::SetWindowScale(hwnd, scale.factor);
     if (SDL_GetWindowSurface(window) == nullptr) {
         x11::TellRefusedSurface(window);
         SDL_DestroyWindow(window);
@@ -422,7 +447,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     if (centreOn != g_windows.end()) {
         CentreOnOwner(window, centreOn->second.window);
     } else if (params.x != CW_USEDEFAULT && params.y != CW_USEDEFAULT) {
-        SDL_SetWindowPosition(window, params.x * g_scale, params.y * g_scale);
+        SDL_SetWindowPosition(window, scale.EdgeInt(params.x), scale.EdgeInt(params.y));
     } else {
         x11::LeavePlacementToWindowManager(window);
     }
@@ -432,6 +457,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     sdl.modal = modal;
     sdl.placed = centreOn == g_windows.end();
     sdl.maximizable = params.maximizable;
+    sdl.scale = scale;
     g_windows[hwnd] = sdl;
     g_byId[SDL_GetWindowID(window)] = hwnd;
     x11::NoteConnection(window);
@@ -503,7 +529,8 @@ void NoteCursor(Uint32 windowId, int x, int y) {
     }
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(found->second.window, &wx, &wy);
-    core::SetCursorPosition(ToClient(wx + x), ToClient(wy + y));
+    const DeviceScale& scale = found->second.scale;
+    core::SetCursorPosition(scale.ToClient(wx + x), scale.ToClient(wy + y));
 }
 
 WPARAM VirtualKeyOf(SDL_Keycode key) {
@@ -591,13 +618,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             // Larger than the display allows: the window goes back to the largest size.
-            const int width = event.data1 / g_scale;
-            const int height = event.data2 / g_scale;
+            const DeviceScale scale = ScaleOf(hwnd);
+            const int width = scale.ToClient(event.data1);
+            const int height = scale.ToClient(event.data2);
             SIZE kept = core::ClientResized(hwnd, width, height);
             auto found = g_windows.find(hwnd);
             if (found != g_windows.end() && (kept.cx < width || kept.cy < height)) {
-                SDL_SetWindowSize(found->second.window, std::max<int>(kept.cx, 1) * g_scale,
-                                  std::max<int>(kept.cy, 1) * g_scale);
+                SDL_SetWindowSize(found->second.window, std::max(scale.EdgeInt(kept.cx), 1),
+                                  std::max(scale.EdgeInt(kept.cy), 1));
             }
             // SDL makes the surface anew at the new size, its contents unknown.
             if (found != g_windows.end()) {
@@ -686,18 +714,20 @@ bool TakeInput(const SDL_Event& event) {
                 g_clickedOwner = target;
             }
             if (message != 0) {
-                core::QueueInput(
-                    target, message, MouseKeyState(),
-                    core::MouseLParam(ToClient(event.button.x), ToClient(event.button.y)));
+                core::QueueInput(target, message, MouseKeyState(),
+                                 core::MouseLParam(ScaleOf(target).ToClient(event.button.x),
+                                                   ScaleOf(target).ToClient(event.button.y)));
             }
             return true;
         }
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
             NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
-            core::QueueMouseMove(
-                WindowOf(event.motion.windowID), MouseKeyState(),
-                core::MouseLParam(ToClient(event.motion.x), ToClient(event.motion.y)));
+            HWND target = WindowOf(event.motion.windowID);
+            core::QueueMouseMove(target, MouseKeyState(),
+                                 core::MouseLParam(ScaleOf(target).ToClient(event.motion.x),
+                                                   ScaleOf(target).ToClient(event.motion.y)));
             return true;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             QueueKey(event.key.windowID, event.key.keysym.sym, event.type == SDL_KEYDOWN,
@@ -828,8 +858,10 @@ SIZE DisplaySize(HWND hwnd) {
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
         return SIZE{0, 0};  // unknown: the core's default
     }
-    // On a scaled desktop the program sees the display in its own, larger pixels.
-    return SIZE{bounds.w / g_scale, bounds.h / g_scale};
+    // A scaled window sees the display in its own, larger pixels. A window not
+    // made yet is sized at 1x: its scale then comes down until it fits.
+    const DeviceScale scale = ScaleOf(hwnd);
+    return SIZE{scale.ToClient(bounds.w), scale.ToClient(bounds.h)};
 }
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {

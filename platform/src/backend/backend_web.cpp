@@ -4,9 +4,10 @@
 // they are.
 //
 // Supports: one frame per top-level window in the page (caption bar with the
-// title, the client area as a <canvas> at one canvas pixel per CSS pixel,
-// kept crisp on high-density screens by nearest-neighbour scaling); the
-// client pixels put in with putImageData, only when they changed; left,
+// title, the client area as a <canvas> whose backing store is in device
+// pixels, the frame fitted whole into the viewport and fitted again when it
+// is resized or turned, the layer drawing at that scale); the pixels put in
+// with putImageData, only when they changed; left,
 // middle and right mouse buttons, mouse moves, a tap as a left click;
 // keys with their virtual-key codes and auto-repeat while the canvas has the
 // keyboard focus (it takes it when shown and when clicked); message boxes as
@@ -16,7 +17,7 @@
 // showing a focus ring on its OK; a focus ring on a window with the keyboard.
 // While the page is hidden a wait sets no timer: it ends when the page shows
 // again, and whatever fell due meanwhile runs then.
-// The display is the screen, or the page's viewport where that is larger.
+// The screen never limits a window's size: the fit does.
 // Leaves out: resizing, minimising and maximising, the close button (a page
 // is closed with its tab), mouse capture and the wheel, text input and IMEs.
 // Depends on: emscripten 3.1 with -sASYNCIFY (EM_ASYNC_JS for the wait),
@@ -38,6 +39,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +66,77 @@ EM_JS(void, w32_web_start, (), {
             web.wake();
         }
     });
+    // A top-level window takes the largest size that fits the viewport whole,
+    // with a small margin; its scale is device pixels per client pixel, within
+    // a tenth above a whole factor taken as that factor, which draws exact pixels.
+    web.margin = 8;
+    web.fit = made => {
+        const owner = web.windows[made.owner];
+        const ratio = window.devicePixelRatio || 1;
+        let scale = owner ? owner.scale : 0;
+        if (!owner) {
+            const room = document.documentElement.clientWidth - 2 * web.margin;
+            const tall = window.innerHeight - 2 * web.margin;
+            const css = Math.min(room / made.outerWidth, tall / made.outerHeight);
+            scale = Math.min(Math.max(css * ratio, 0.25), 4);
+            const whole = Math.floor(scale);
+            if (whole >= 1 && scale < whole * 1.1) scale = whole;
+            // Browsers lay a canvas out in whole CSS pixels: the largest scale
+            // not far below whose device size is whole CSS pixels both ways.
+            const whole_css = s => [made.width, made.height].every(
+                x => Math.abs(Math.floor(x * s + 0.5) / ratio -
+                              Math.round(Math.floor(x * s + 0.5) / ratio)) < 1e-6);
+            for (let s = scale; s > scale * 0.96 && s >= 0.25; s -= 0.0005) {
+                if (whole_css(s)) {
+                    scale = s;
+                    break;
+                }
+            }
+            const desktop = document.getElementById("w32-desktop");
+            if (desktop) desktop.style.minHeight = window.innerHeight + "px";
+        }
+        made.scale = scale;
+        // Every length on the device grid, so the canvas's pixels land on the
+        // device's own and the browser resamples nothing.
+        const css = scale / ratio;  // CSS pixels per client pixel
+        // The smallest whole number of CSS pixels that is whole device pixels.
+        let unit = 1;
+        while (unit < 8 && Math.abs(unit * ratio - Math.round(unit * ratio)) > 1e-6) unit++;
+        const snap = length => Math.round(length / unit) * unit;
+        const edge = x => Math.floor(x * scale + 0.5);
+        const border = snap(made.border * css), caption = snap(made.caption * css);
+        const width = edge(made.width) / ratio, height = edge(made.height) / ratio;
+        made.frame.style.borderWidth = "0 " + border + "px " + border + "px";
+        made.bar.style.height = caption + "px";
+        made.bar.style.lineHeight = caption + "px";
+        made.bar.style.fontSize = 12 * css + "px";
+        made.bar.style.padding = "0 0 0 " + snap((made.border + 2) * css) + "px";
+        made.bar.style.margin = "0 -" + border + "px";
+        made.canvas.style.width = width + "px";
+        made.canvas.style.height = height + "px";
+        made.outerCss = [width + 2 * border, height + border + caption];
+        if (!owner) {
+            const room = document.documentElement.clientWidth;
+            made.frame.style.marginLeft = Math.max(snap((room - made.outerCss[0]) / 2), 0) + "px";
+            made.frame.style.marginTop =
+                Math.max(snap((window.innerHeight - made.outerCss[1]) / 2), 0) + "px";
+        }
+    };
+    web.fitAll = () => {
+        for (const id of Object.keys(web.windows)) {
+            if (!web.windows[web.windows[id].owner]) web.fit(web.windows[id]);
+        }
+        for (const id of Object.keys(web.windows)) {
+            const made = web.windows[id];
+            if (web.windows[made.owner]) {
+                web.fit(made);
+                if (made.place) made.place();
+            }
+        }
+        if (web.wake) web.wake(); else web.woken = true;
+    };
+    window.addEventListener("resize", web.fitAll);
+    window.addEventListener("orientationchange", web.fitAll);
     if (!document.getElementById("w32-style")) {
         const style = document.createElement("style");
         style.id = "w32-style";
@@ -93,21 +166,14 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
           const web = Module.w32web;
           const frame = document.createElement("div");
           frame.className = "w32-window";
-          frame.style.borderWidth = "0 " + border + "px " + border + "px";
           frame.style.display = "none";
           const bar = document.createElement("div");
           bar.className = "w32-caption";
-          bar.style.height = caption + "px";
-          bar.style.lineHeight = caption + 2 + "px";
-          bar.style.padding = "0 0 0 " + (border + 2) + "px";
-          bar.style.margin = "0 -" + border + "px";
           bar.textContent = UTF8ToString(title);
           const canvas = document.createElement("canvas");
           canvas.id = "w32-canvas-" + id;
           canvas.width = width;
           canvas.height = height;
-          canvas.style.width = width + "px";
-          canvas.style.height = height + "px";
           canvas.tabIndex = 0;
           canvas.setAttribute("aria-label", UTF8ToString(title));
           canvas.addEventListener("pointerdown", () => canvas.focus({preventScroll: true}));
@@ -115,7 +181,10 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
           frame.appendChild(bar);
           frame.appendChild(canvas);
           const made = {frame: frame, bar: bar, canvas: canvas, context: null, owner: owner,
-                        veil: null, boxes: []};
+                        veil: null, boxes: [], width: width, height: height, border: border,
+                        caption: caption, outerWidth: width + 2 * border,
+                        outerHeight: height + border + caption, scale: 1};
+          web.fit(made);
           const ownerWindow = web.windows[owner];
           if (ownerWindow) {
               // Modal over the owner: a veil takes its pointer input and sends the
@@ -134,15 +203,21 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
               ownerWindow.boxes.push(id);
-              // Placed from the owner's inner edge, centred on its outer frame.
+              // Placed from the owner's inner edge, centred on its outer frame,
+              // and placed again whenever a new fit changes the sizes.
               const host = ownerWindow.frame;
-              const outerWidth = width + 2 * border;
-              const outerHeight = height + border + caption;
-              frame.style.left = Math.round((host.offsetWidth - outerWidth) / 2) - host.clientLeft + "px";
-              frame.style.top = Math.round((host.offsetHeight - outerHeight) / 2) - host.clientTop + "px";
-              const right = host.offsetWidth - host.clientWidth - host.clientLeft;
-              const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
-              veil.style.inset = [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";
+              made.place = () => {
+                  const snap = Math.round;
+                  frame.style.left =
+                      snap((host.offsetWidth - made.outerCss[0]) / 2) - host.clientLeft + "px";
+                  frame.style.top =
+                      snap((host.offsetHeight - made.outerCss[1]) / 2) - host.clientTop + "px";
+                  const right = host.offsetWidth - host.clientWidth - host.clientLeft;
+                  const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
+                  veil.style.inset =
+                      [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";
+              };
+              made.place();
               host.appendChild(frame);
           } else {
               (document.getElementById("w32-desktop") || document.body).appendChild(frame);
@@ -218,10 +293,9 @@ EM_JS(void, w32_web_present, (int id, const void* rgba, int width, int height), 
     const made = Module.w32web.windows[id];
     if (!made) return;
     if (made.canvas.width != width || made.canvas.height != height) {
+        // The backing store is in device pixels, one canvas pixel to each.
         made.canvas.width = width;
         made.canvas.height = height;
-        made.canvas.style.width = width + "px";
-        made.canvas.style.height = height + "px";
         made.context = null;
     }
     if (!made.context) made.context = made.canvas.getContext("2d", {alpha: false});
@@ -262,11 +336,15 @@ EM_JS(void, w32_web_wake, (), {
     }
 });
 
-// The screen in CSS pixels, or the page's viewport where that is larger (a
-// phone lays the page out wider than its screen and lets the player zoom).
-EM_JS(void, w32_web_display_size, (int* out), {
-    HEAP32[out >> 2] = Math.max(screen.width, window.innerWidth);
-    HEAP32[(out >> 2) + 1] = Math.max(screen.height, window.innerHeight);
+// The window's scale as the last fit left it (device pixels per client pixel).
+EM_JS(double, w32_web_scale, (int id), {
+    const made = Module.w32web.windows[id];
+    return made ? made.scale : 1;
+});
+
+// Device pixels per CSS pixel, for mapping the pointer.
+EM_JS(double, w32_web_pixel_ratio, (), {
+    return window.devicePixelRatio || 1;
 });
 
 EM_JS(void, w32_web_stop, (), {
@@ -291,6 +369,8 @@ constexpr int kDialogBorder = 7;
 constexpr int kCaption = 23;
 // A program that polls without ever waiting still lets the page breathe.
 constexpr DWORD kLongestWithoutYield = 50;
+// The display's size as the core sees it: no limit a window would meet.
+constexpr int kLargestWindow = 16384;
 
 struct WebWindow {
     int id = 0;
@@ -354,10 +434,20 @@ WPARAM MouseKeyState(unsigned short buttons, EM_BOOL shift, EM_BOOL ctrl) {
     return state;
 }
 
+// A point on the canvas in CSS pixels to the client pixel under it: the
+// middle of the CSS pixel in device pixels, then the client pixel whose
+// scaled span holds that device pixel.
+int ToClient(HWND hwnd, long css) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    const DeviceScale scale = pixels != nullptr ? pixels->scale : DeviceScale{};
+    const double device = std::floor((static_cast<double>(css) + 0.5) * w32_web_pixel_ratio());
+    return scale.ToClient(static_cast<long long>(device));
+}
+
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* data) {
     HWND hwnd = static_cast<HWND>(data);
-    const int x = static_cast<int>(event->targetX);
-    const int y = static_cast<int>(event->targetY);
+    const int x = ToClient(hwnd, event->targetX);
+    const int y = ToClient(hwnd, event->targetY);
     core::SetCursorPosition(static_cast<int>(event->clientX), static_cast<int>(event->clientY));
     const WPARAM state = MouseKeyState(event->buttons, event->shiftKey, event->ctrlKey);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
@@ -392,7 +482,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* data) {
             continue;
         }
         const LPARAM where =
-            core::MouseLParam(static_cast<int>(touch.targetX), static_cast<int>(touch.targetY));
+            core::MouseLParam(ToClient(hwnd, touch.targetX), ToClient(hwnd, touch.targetY));
         core::SetCursorPosition(static_cast<int>(touch.clientX), static_cast<int>(touch.clientY));
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
             Queue(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
@@ -505,6 +595,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
         g_boxText.waiting = false;
     }
     Listen(hwnd, web.selector.c_str(), true);
+    core::SetWindowScale(hwnd, w32_web_scale(web.id));
     g_windows[hwnd] = std::move(web);
     return true;
 }
@@ -529,27 +620,40 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
         return;
     }
     WebWindow& web = found->second;
-    const bool sameSize = web.width == pixels.width && web.height == pixels.height;
-    if (web.hasShown && sameSize && (!pixels.changed || web.shown == pixels.pixels)) {
+    // A scaled window shows its device pixels.
+    const bool scaled = !pixels.scale.Unit();
+    const std::vector<std::uint32_t>& shown = scaled ? pixels.devicePixels : pixels.pixels;
+    const int width = scaled ? pixels.deviceWidth : pixels.width;
+    const int height = scaled ? pixels.deviceHeight : pixels.height;
+    const bool sameSize = web.width == width && web.height == height;
+    if (web.hasShown && sameSize && (!pixels.changed || web.shown == shown)) {
         return;  // nothing changed on the screen
     }
-    const std::size_t count = pixels.pixels.size();
+    const std::size_t count = shown.size();
     web.rgba.resize(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = pixels.pixels[i];  // 0x00RRGGBB
+        const std::uint32_t p = shown[i];  // 0x00RRGGBB
         web.rgba[i * 4] = static_cast<std::uint8_t>(p >> 16);
         web.rgba[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
         web.rgba[i * 4 + 2] = static_cast<std::uint8_t>(p);
         web.rgba[i * 4 + 3] = 255;
     }
-    web.shown = pixels.pixels;
-    web.width = pixels.width;
-    web.height = pixels.height;
+    web.shown = shown;
+    web.width = width;
+    web.height = height;
     web.hasShown = true;
     w32_web_present(web.id, web.rgba.data(), web.width, web.height);
 }
 
 void PumpEvents() {
+    // A new fit (the viewport was resized or turned) redraws at the new scale.
+    for (const auto& [hwnd, web] : g_windows) {
+        const PixelBuffer* pixels = WindowClientPixels(hwnd);
+        const double scale = w32_web_scale(web.id);
+        if (pixels != nullptr && pixels->scale.factor != scale) {
+            core::SetWindowScale(hwnd, scale);
+        }
+    }
     // Taken out first: queueing may run nothing, but keep the order plain.
     std::vector<PendingInput> pending;
     pending.swap(g_pending);
@@ -563,9 +667,9 @@ void PumpEvents() {
 }
 
 SIZE DisplaySize(HWND /*hwnd*/) {
-    int size[2] = {0, 0};
-    w32_web_display_size(size);
-    return SIZE{size[0], size[1]};  // canvas pixels are CSS pixels
+    // A window is fitted to the viewport by its scale, so the screen never
+    // makes it smaller than the program asked for.
+    return SIZE{kLargestWindow, kLargestWindow};
 }
 
 }  // namespace

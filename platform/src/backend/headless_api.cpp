@@ -93,6 +93,18 @@ void Click(HWND hwnd, int x, int y) {
     });
 }
 
+void SetScale(double factor) {
+    Headless().scale = factor;
+}
+
+void ClickDevice(HWND hwnd, int deviceX, int deviceY) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    if (pixels == nullptr) {
+        return;
+    }
+    Click(hwnd, pixels->scale.ToClient(deviceX), pixels->scale.ToClient(deviceY));
+}
+
 void LButtonDownRaw(HWND hwnd, LPARAM lParam, WPARAM wParam) {
     core::Guarded([&] { core::QueueInput(hwnd, WM_LBUTTONDOWN, wParam, lParam); });
 }
@@ -172,6 +184,27 @@ Frame CurrentPixels(HWND hwnd) {
                     frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixels->width);
     }
     return frame;
+}
+
+Frame DevicePixels(HWND hwnd) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    if (pixels == nullptr || pixels->scale.Unit()) {
+        return CurrentPixels(hwnd);
+    }
+    Frame frame = CurrentPixels(hwnd);
+    frame.width = pixels->deviceWidth;
+    frame.height = pixels->deviceHeight;
+    frame.pixels = pixels->devicePixels;
+    return frame;
+}
+
+double WindowScale(HWND hwnd) {
+    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    return pixels != nullptr ? pixels->scale.factor : 0.0;
+}
+
+void Rescale(HWND hwnd, double factor) {
+    core::Guarded([&] { core::SetWindowScale(hwnd, factor); });
 }
 
 void SetTimeLimit(DWORD limitMs) {

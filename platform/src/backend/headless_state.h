@@ -31,6 +31,7 @@ struct HeadlessState {
     PresentHook presentHook;
     int presents = 0;
     Frame lastFrame;
+    double scale = 1.0;  // for windows made from now on
 };
 
 HeadlessState& Headless();

@@ -24,7 +24,6 @@ struct Xlib {
     Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
     int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
                           int) = nullptr;
-    char* (*resourceManagerString)(Display*) = nullptr;
     bool loaded = false;
 };
 
@@ -41,10 +40,8 @@ const Xlib& Library() {
             reinterpret_cast<decltype(found.internAtom)>(dlsym(handle, "XInternAtom"));
         found.changeProperty =
             reinterpret_cast<decltype(found.changeProperty)>(dlsym(handle, "XChangeProperty"));
-        found.resourceManagerString = reinterpret_cast<decltype(found.resourceManagerString)>(
-            dlsym(handle, "XResourceManagerString"));
         found.loaded = found.setErrorHandler != nullptr && found.internAtom != nullptr &&
-                       found.changeProperty != nullptr && found.resourceManagerString != nullptr;
+                       found.changeProperty != nullptr;
         return found;
     }();
     return xlib;
@@ -81,23 +78,6 @@ void SetAtoms(const X11Window& x, const char* property, const char* const* value
 }
 
 #endif
-
-// "Xft.dpi:\t192" in the resource database, as desktops write it.
-int DpiFromResources(const char* resources) {
-    if (resources == nullptr) {
-        return 0;
-    }
-    const std::string text = resources;
-    const std::string key = "Xft.dpi:";
-    std::size_t at = 0;
-    while ((at = text.find(key, at)) != std::string::npos) {
-        if (at == 0 || text[at - 1] == '\n') {
-            return std::atoi(text.c_str() + at + key.size());
-        }
-        at += key.size();
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -153,24 +133,6 @@ void MarkModalDialog(SDL_Window* window) {
 #else
     (void)window;
 #endif
-}
-
-int DesktopScale(SDL_Window* window) {
-    int scale = 1;
-    if (const char* gdk = SDL_getenv("GDK_SCALE")) {
-        scale = std::atoi(gdk);
-    } else {
-#if defined(SDL_VIDEO_DRIVER_X11)
-        X11Window x;
-        if (Find(window, x)) {
-            scale = DpiFromResources(Library().resourceManagerString(x.display)) / 96;
-        }
-#else
-        (void)window;
-#endif
-    }
-    // Whole steps only: a fractional stretch would blur the pixels.
-    return scale >= 2 && scale <= 8 ? scale : 1;
 }
 
 }  // namespace w32layer::backend::x11

@@ -1,5 +1,5 @@
 // What the SDL2 backend asks of an X11 desktop beyond SDL's own calls: window
-// manager hints, the error handler and the desktop's scale. libX11 is reached
+// manager hints and the error handler. libX11 is reached
 // through dlopen/dlsym, as SDL itself reaches it, so the layer links no X11
 // and runs unchanged where SDL uses another video driver. Every function does
 // nothing (or returns the neutral answer) when the window is not an X11 one.
@@ -22,10 +22,5 @@ void RemoveMaximizeButton(SDL_Window* window);
 // Marks a hidden window as a dialog that is modal for its transient owner
 // (_NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_STATE_MODAL). Call before it is mapped.
 void MarkModalDialog(SDL_Window* window);
-
-// The integer scale the desktop asks of programs that know nothing of DPI: GDK_SCALE,
-// else Xft.dpi / 96 from the X resource database; 1 without such a setting or
-// below 2.
-int DesktopScale(SDL_Window* window);
 
 }  // namespace w32layer::backend::x11

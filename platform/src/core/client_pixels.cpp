@@ -42,8 +42,9 @@ void PlacePixels(Window& window) {
     std::ptrdiff_t stride = 0;
     bool fresh = false;
     std::uint32_t* lent = nullptr;
+    // Lent memory is shown as it is, so it serves only a window drawn at scale 1.
     if (backend != nullptr && backend->clientPixels != nullptr && buffer.width > 0 &&
-        buffer.height > 0) {
+        buffer.height > 0 && buffer.scale.Unit()) {
         lent = backend->clientPixels(window.hwnd, buffer.width, buffer.height, stride, fresh);
     }
     if (lent != nullptr && !fresh && buffer.lent) {

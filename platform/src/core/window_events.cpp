@@ -126,6 +126,44 @@ LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released) {
     return static_cast<LPARAM>(bits);
 }
 
+namespace {
+
+// Device pixels to go with the client size at the buffer's scale, all black.
+void SizeDevicePixels(PixelBuffer& buffer) {
+    if (buffer.scale.Unit()) {
+        buffer.deviceWidth = 0;
+        buffer.deviceHeight = 0;
+        std::vector<std::uint32_t>().swap(buffer.devicePixels);
+        return;
+    }
+    buffer.deviceWidth = buffer.scale.EdgeInt(buffer.width);
+    buffer.deviceHeight = buffer.scale.EdgeInt(buffer.height);
+    std::vector<std::uint32_t>(static_cast<std::size_t>(buffer.deviceWidth) *
+                                   static_cast<std::size_t>(buffer.deviceHeight),
+                               0)
+        .swap(buffer.devicePixels);
+}
+
+}  // namespace
+
+void SetWindowScale(HWND hwnd, double factor) {
+    auto window = LookUpWindow(hwnd);
+    if (window == nullptr) {
+        return;
+    }
+    PixelBuffer& buffer = window->pixels;
+    factor = ClampScale(factor, kSmallestWindowScale);
+    if (factor == buffer.scale.factor) {
+        return;
+    }
+    buffer.scale.factor = factor;
+    SizeDevicePixels(buffer);
+    buffer.picture.reset();
+    buffer.changed = true;
+    buffer.damage.clear();
+    Invalidate(*window, RECT{0, 0, buffer.width, buffer.height}, true);
+}
+
 SIZE ClientResized(HWND hwnd, int width, int height) {
     auto window = LookUpWindow(hwnd);
     if (window == nullptr) {
@@ -145,6 +183,7 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
     // Pixels the backend held are made anew: all of them need painting again.
     const bool lost = buffer.lent;
     ResizePixels(buffer, width, height);
+    SizeDevicePixels(buffer);
     if (oldSize > kTrimAfter && buffer.pixels.size() < oldSize) {
         GiveBackFreeMemory();
     }
@@ -158,8 +197,10 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
                   [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; });
 
     UINT classStyle = window->windowClass->style;
+    // Scaled device pixels start black at every new size: all of it is drawn again.
     bool redrawAll = lost || ((classStyle & CS_HREDRAW) != 0 && width != oldWidth) ||
-                     ((classStyle & CS_VREDRAW) != 0 && height != oldHeight);
+                     ((classStyle & CS_VREDRAW) != 0 && height != oldHeight) ||
+                     !buffer.scale.Unit();
     if (redrawAll) {
         Invalidate(*window, RECT{0, 0, width, height}, true);
     } else {

@@ -34,6 +34,9 @@ void WindowMinimized(HWND hwnd, bool minimized);
 // Another program destroyed the window's counterpart in the window system: the
 // window is destroyed as by DestroyWindow, its procedure seeing WM_DESTROY.
 void WindowDestroyedOutside(HWND hwnd);
+// The window is shown at this many device pixels per client pixel (clamped to
+// 0.25..4): the layer draws it again at that scale and keeps its device pixels.
+void SetWindowScale(HWND hwnd, double factor);
 
 // Live windows, oldest first.
 std::vector<HWND> LiveWindows();

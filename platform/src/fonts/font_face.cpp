@@ -230,6 +230,7 @@ void SayNoFontOnce() {
 
 struct FontFace::Impl {
     FT_Face face = nullptr;
+    int index = 0;  // the face within the file
     ~Impl() {
         if (face != nullptr) {
             FT_Done_Face(face);
@@ -261,8 +262,28 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
         return nullptr;
     }
     impl->face = sized.face;
+    impl->index = file.index;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->file_ = std::move(file.path);
+    font->ascent_ = sized.ascent;
+    font->descent_ = sized.descent;
+    font->pixelSize_ = sized.size;
+    return font;
+}
+
+std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
+    FontRequest request;
+    request.height = -size;
+    Sized sized;
+    if (Library() == nullptr ||
+        !OpenSized(Library(), Candidate{file_, impl_->index}, request, sized)) {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->face = sized.face;
+    impl->index = impl_->index;
+    std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
+    font->file_ = file_;
     font->ascent_ = sized.ascent;
     font->descent_ = sized.descent;
     font->pixelSize_ = sized.size;

@@ -44,12 +44,19 @@ class FontFace {
     int PixelSize() const { return pixelSize_; }
 
     const Glyph& GlyphFor(char32_t code);
+    // The same face at its pixel size times factor, for drawing at a window's
+    // scale; made on first use and kept (the last scale asked for) while this
+    // face lives. Null when it cannot be opened; this face itself at factor 1.
+    FontFace* AtScale(double factor);
     int TextWidth(const std::u32string& text);
 
   private:
     struct Impl;
     explicit FontFace(std::unique_ptr<Impl> impl);
+    // The same face at an em of `size` pixels; null when it cannot be opened.
+    std::unique_ptr<FontFace> OpenAtSize(int size) const;
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<FontFace> scaled_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::string file_;
     int ascent_ = 0;

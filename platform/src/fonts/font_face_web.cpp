@@ -8,7 +8,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 
 // clang-format off
 // Ascent and descent of the font, in 1/64 pixels, into out[0] and out[1].
@@ -124,6 +123,7 @@ void CellOf(const std::string& css, int& ascent, int& descent) {
 
 struct FontFace::Impl {
     std::string css;
+    FontRequest request;
 };
 
 FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -160,8 +160,24 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     }
     auto impl = std::make_unique<Impl>();
     impl->css = css;
+    impl->request = request;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->file_ = css;
+    font->ascent_ = ascent;
+    font->descent_ = descent;
+    font->pixelSize_ = size;
+    return font;
+}
+
+std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
+    auto impl = std::make_unique<Impl>();
+    impl->request = impl_->request;
+    impl->css = CssFont(impl->request, size);
+    int ascent = 0;
+    int descent = 0;
+    CellOf(impl->css, ascent, descent);
+    std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
+    font->file_ = font->impl_->css;
     font->ascent_ = ascent;
     font->descent_ = descent;
     font->pixelSize_ = size;

@@ -12,6 +12,8 @@
 
 #include "gdi/surface.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +33,9 @@ struct Area {
     bool operator==(const Area&) const = default;
 };
 Area Intersect(const Area& a, const Area& b);
+inline int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 struct FillOp {
     Area area;  // not clipped: the target clips
@@ -84,6 +89,10 @@ using Op = std::variant<FillOp, EllipseOp, LineOp, CopyOp, TextOp>;
 class EllipseShape;
 // The figure of an ellipse of this size (the last one is kept).
 const EllipseShape& EllipseShapeOf(int width, int height);
+
+// One line of glyphs from the pen position x on the baseline, inside clip.
+void PaintTextLine(const Surface& surface, const Area& clip, fonts::FontFace& face,
+                   const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono);
 
 // Paints a call onto a surface, clipped to the surface's bounds.
 void Paint(const Surface& surface, const Op& op);

@@ -145,6 +145,7 @@ void KeepStore(std::shared_ptr<PixelStore> store) {
 std::shared_ptr<PixelStore> StoreFor(std::size_t count) {
     if (g_spareStore != nullptr && g_spareStore->size == count) {
         g_spareStore->id = NewContentId();
+        g_spareStore->larger.reset();
         return std::move(g_spareStore);
     }
     g_spareStore.reset();  // not a size the program uses now

@@ -47,6 +47,14 @@ struct PixelStore {
     std::unique_ptr<std::uint32_t[]> data;
     std::size_t size = 0;
     std::uint64_t id = 0;  // new whenever the contents change
+    // The same picture drawn larger (a resource's 2x and 3x), smallest first,
+    // for drawing at a window's scale; dropped when the contents change.
+    struct Larger {
+        int factor = 0;
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::shared_ptr<const std::vector<Larger>> larger;
 };
 std::uint64_t NewContentId();
 // A store of count pixels (contents undefined): the last freed bitmap's when

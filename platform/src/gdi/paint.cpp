@@ -2,6 +2,7 @@
 #include "gdi/drawing.h"
 
 #include "gdi/ellipse_shape.h"
+#include "gdi/line_walk.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,10 +11,6 @@
 
 namespace w32layer::gdi {
 namespace {
-
-int ClampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 void PaintFill(const Surface& surface, const FillOp& op) {
     FillArea(surface, op.area.left, op.area.top, op.area.right, op.area.bottom, op.pixel);
@@ -91,27 +88,11 @@ void PaintLine(const Surface& surface, const LineOp& op) {
         FillArea(surface, x0, first, x0 + 1, last + 1, op.pixel);
         return;
     }
-    // Bresenham over 64-bit differences, so far-off points cannot overflow.
-    long long cx = x0, cy = y0;
-    const long long dx = std::llabs(x1 - cx);
-    const long long dy = -std::llabs(y1 - cy);
-    const int sx = cx < x1 ? 1 : -1;
-    const int sy = cy < y1 ? 1 : -1;
-    long long error = dx + dy;
-    while (cx != x1 || cy != y1) {
-        if (surface.Contains(cx, cy)) {
-            surface.At(static_cast<int>(cx), static_cast<int>(cy)) = op.pixel;
+    WalkLine(x0, y0, x1, y1, [&](long long x, long long y) {
+        if (surface.Contains(x, y)) {
+            surface.At(static_cast<int>(x), static_cast<int>(y)) = op.pixel;
         }
-        const long long twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            cx += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            cy += sy;
-        }
-    }
+    });
 }
 
 void PaintCopy(const Surface& surface, const CopyOp& op) {

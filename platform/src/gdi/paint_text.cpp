@@ -23,6 +23,8 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t cover
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
 }
 
+}  // namespace
+
 void PaintTextLine(const Surface& surface, const Area& clip, fonts::FontFace& face,
                    const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono) {
     int pen = x;
@@ -55,8 +57,6 @@ void PaintTextLine(const Surface& surface, const Area& clip, fonts::FontFace& fa
         pen += glyph.advance;
     }
 }
-
-}  // namespace
 
 void PaintText(const Surface& surface, const TextOp& op) {
     const Area clip =

@@ -2,6 +2,7 @@
 // nothing, a different one repaints only the tiles whose calls differ.
 #include "gdi/drawing.h"
 
+#include "gdi/scaled_paint.h"
 #include "shared/window_pixels.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ struct ShownPicture {
     std::shared_ptr<DrawList> list;
     int sourceX = 0, sourceY = 0, x = 0, y = 0, width = 0, height = 0;
     int bitmapWidth = 0, bitmapHeight = 0, windowWidth = 0, windowHeight = 0;
+    double scale = 1.0;
     // Tile t's calls are calls[start[t]] .. calls[start[t + 1] - 1], in drawing order.
     int columns = 0, rows = 0;
     std::vector<std::uint32_t> start;
@@ -23,7 +25,8 @@ struct ShownPicture {
         return sourceX == other.sourceX && sourceY == other.sourceY && x == other.x &&
                y == other.y && width == other.width && height == other.height &&
                bitmapWidth == other.bitmapWidth && bitmapHeight == other.bitmapHeight &&
-               windowWidth == other.windowWidth && windowHeight == other.windowHeight;
+               windowWidth == other.windowWidth && windowHeight == other.windowHeight &&
+               scale == other.scale;
     }
 };
 
@@ -50,8 +53,13 @@ void SortIntoTiles(ShownPicture& picture) {
             }
         }
     };
+    // Scaled, a one-pixel line may reach a device pixel into the next tile.
+    const int spill = picture.scale == 1.0 ? 0 : 1;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        reach[i] = Intersect(BoundsOf(ops[i]), area);
+        Area bounds = BoundsOf(ops[i]);
+        bounds.right = ClampToInt(static_cast<long long>(bounds.right) + spill);
+        bounds.bottom = ClampToInt(static_cast<long long>(bounds.bottom) + spill);
+        reach[i] = Intersect(bounds, area);
         if (!reach[i].Empty()) {
             eachTile(reach[i], [&](std::size_t t) { ++picture.start[t + 1]; });
         }
@@ -101,6 +109,10 @@ void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Area& pie
     for (std::size_t i = 0; i < count; ++i) {
         Paint(part, picture.list->ops[calls != nullptr ? calls[i] : i]);
     }
+    PaintDevicePart(window,
+                    Area{piece.left + offsetX, piece.top + offsetY, piece.right + offsetX,
+                         piece.bottom + offsetY},
+                    picture.list->ops, calls, count, offsetX, offsetY);
     AddDamage(window, piece.left + offsetX, piece.top + offsetY, piece.right + offsetX,
               piece.bottom + offsetY);
 }
@@ -123,6 +135,7 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
     place.bitmapHeight = bitmap.height;
     place.windowWidth = window.width;
     place.windowHeight = window.height;
+    place.scale = window.scale.factor;
     const ShownPicture* last = window.picture.get();
     const bool samePlace = last != nullptr && last->SamePlace(place);
     if (samePlace && (last->list == place.list || last->list->ops == place.list->ops)) {

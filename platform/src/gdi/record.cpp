@@ -2,6 +2,7 @@
 // appended; any other DC has it painted at once.
 #include "gdi/drawing.h"
 
+#include "gdi/scaled_paint.h"
 #include "shared/window_pixels.h"
 
 #include <algorithm>
@@ -90,6 +91,9 @@ void Draw(Dc& dc, Op&& op) {
         AddDamage(*surface.window, area.left, area.top, area.right, area.bottom);
     }
     Paint(surface, op);
+    if (surface.window != nullptr) {
+        PaintOnDevice(*surface.window, op);
+    }
 }
 
 void MakePixels(Bitmap& bitmap) {

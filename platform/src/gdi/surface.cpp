@@ -53,6 +53,7 @@ Surface SurfaceOf(const Dc& dc, Access access) {
             bitmap->store = std::move(own);
         }
         bitmap->store->id = NewContentId();
+        bitmap->store->larger.reset();
     }
     surface.pixels = bitmap->store->data.get();
     surface.stride = bitmap->width;

@@ -10,6 +10,32 @@
 using namespace w32layer::gdi;
 using w32layer::core::Guarded;
 
+namespace {
+
+// The resource drawn at 2x and 3x, where it was embedded so and has that size.
+std::shared_ptr<const std::vector<PixelStore::Larger>> LargerPictures(const std::string& key,
+                                                                      int width, int height) {
+    std::vector<PixelStore::Larger> found;
+    for (int factor : {2, 3}) {
+        const auto* embedded =
+            w32layer::resources::FindBitmap(key + "@" + std::to_string(factor) + "x");
+        if (embedded == nullptr) {
+            continue;
+        }
+        auto decoded = w32layer::resources::DecodeBmp(embedded->data, embedded->size);
+        if (decoded && decoded->width == width * factor && decoded->height == height * factor) {
+            found.push_back(PixelStore::Larger{factor, decoded->width, decoded->height,
+                                               std::move(decoded->pixels)});
+        }
+    }
+    if (found.empty()) {
+        return nullptr;
+    }
+    return std::make_shared<const std::vector<PixelStore::Larger>>(std::move(found));
+}
+
+}  // namespace
+
 HBITMAP WINAPI LoadBitmapW(HINSTANCE /*instance*/, LPCWSTR name) {
     return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
         if (name == nullptr) {
@@ -44,6 +70,7 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE /*instance*/, LPCWSTR name) {
         bitmap->height = decoded->height;
         bitmap->store = std::make_shared<w32layer::gdi::PixelStore>(decoded->pixels.size());
         std::copy(decoded->pixels.begin(), decoded->pixels.end(), bitmap->store->data.get());
+        bitmap->store->larger = LargerPictures(key, decoded->width, decoded->height);
         return HandleAs<HBITMAP>(AdoptObject(std::move(bitmap)));
     });
 }

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include "shared/device_scale.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,11 +42,33 @@ struct PixelBuffer {
     // Set by every drawing call on a window DC, cleared once shown: what the
     // program drew is shown once, when it gives the DC back or a box opens.
     bool drawn = false;
+    // At a scale other than 1 the window's picture is also painted, from the
+    // same calls, in device pixels (deviceWidth * deviceHeight of them), which
+    // the backend shows; the client pixels stay what the program reads back.
+    // Damage is still listed in client rectangles. Empty at scale 1.
+    DeviceScale scale;
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+    std::vector<std::uint32_t> devicePixels;
 };
 
 // The client-area pixels of a live window, or nullptr for a handle that names none.
 // Look it up again for every operation: a resize or the backend may move them.
 PixelBuffer* WindowClientPixels(HWND hwnd);
+
+// The device rectangle that holds everything drawn inside a client rectangle
+// (a scaled one-pixel line may reach one device pixel past its client span).
+inline RECT DeviceRect(const PixelBuffer& buffer, const RECT& client) {
+    const DeviceScale& s = buffer.scale;
+    const int reach = s.Unit() ? 0 : s.LineWidth();
+    RECT out{s.EdgeInt(client.left), s.EdgeInt(client.top), s.EdgeInt(client.right) + reach,
+             s.EdgeInt(client.bottom) + reach};
+    out.left = std::max<LONG>(out.left, 0);
+    out.top = std::max<LONG>(out.top, 0);
+    out.right = std::min<LONG>(out.right, s.Unit() ? buffer.width : buffer.deviceWidth);
+    out.bottom = std::min<LONG>(out.bottom, s.Unit() ? buffer.height : buffer.deviceHeight);
+    return out;
+}
 
 // Drawing into the window has finished (ReleaseDC): the backend may show the pixels.
 void PresentWindow(HWND hwnd);

@@ -1,0 +1,334 @@
+#include "gdi/scaled_paint.h"
+
+#include "fonts/font_face.h"
+#include "gdi/ellipse_shape.h"
+#include "gdi/line_walk.h"
+#include "shared/window_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace w32layer::gdi {
+
+namespace {
+
+struct DeviceBox {
+    long long left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A client box on the device grid. A box one pixel across is a line: it
+// keeps round(scale) device pixels wherever it falls.
+DeviceBox ScaledBox(const Area& box, const DeviceScale& scale, int offsetX, int offsetY) {
+    DeviceBox out{scale.Edge(static_cast<long long>(box.left) + offsetX),
+                  scale.Edge(static_cast<long long>(box.top) + offsetY),
+                  scale.Edge(static_cast<long long>(box.right) + offsetX),
+                  scale.Edge(static_cast<long long>(box.bottom) + offsetY)};
+    if (static_cast<long long>(box.right) - box.left == 1) {
+        out.right = out.left + scale.LineWidth();
+    }
+    if (static_cast<long long>(box.bottom) - box.top == 1) {
+        out.bottom = out.top + scale.LineWidth();
+    }
+    return out;
+}
+
+void FillDevice(const Surface& device, const DeviceBox& box, std::uint32_t pixel) {
+    FillArea(device, box.left, box.top, box.right, box.bottom, pixel);
+}
+
+void ScaledLine(const Surface& device, const LineOp& op, const DeviceScale& scale, int offsetX,
+                int offsetY) {
+    const long long x0 = op.fromX, y0 = op.fromY, x1 = op.toX, y1 = op.toY;
+    if (y0 == y1 || x0 == x1) {
+        // The client pixels the line takes, as one box: the last point is left out.
+        Area box;
+        if (y0 == y1) {
+            if (x0 == x1) {
+                return;
+            }
+            box = Area{static_cast<int>(x0 < x1 ? x0 : x1 + 1), static_cast<int>(y0),
+                       static_cast<int>(x0 < x1 ? x1 : x0 + 1), static_cast<int>(y0 + 1)};
+        } else {
+            box = Area{static_cast<int>(x0), static_cast<int>(y0 < y1 ? y0 : y1 + 1),
+                       static_cast<int>(x0 + 1), static_cast<int>(y0 < y1 ? y1 : y0 + 1)};
+        }
+        FillDevice(device, ScaledBox(box, scale, offsetX, offsetY), op.pixel);
+        return;
+    }
+    // Other slopes: each client pixel of the 1x line as a line-wide block.
+    WalkLine(x0, y0, x1, y1, [&](long long x, long long y) {
+        const Area one{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + 1),
+                       static_cast<int>(y + 1)};
+        FillDevice(device, ScaledBox(one, scale, offsetX, offsetY), op.pixel);
+    });
+}
+
+// The scaled figure, with an outline as thick as a scaled one-pixel pen: the
+// figure less the figure inset by that much on every side.
+void ScaledEllipse(const Surface& device, const EllipseOp& op, const DeviceScale& scale,
+                   int offsetX, int offsetY) {
+    if (!op.outline && !op.fill) {
+        return;
+    }
+    const long long left = scale.Edge(static_cast<long long>(op.left) + offsetX);
+    const long long top = scale.Edge(static_cast<long long>(op.top) + offsetY);
+    const long long width = scale.Edge(static_cast<long long>(op.left) + op.width + offsetX) - left;
+    const long long height = scale.Edge(static_cast<long long>(op.top) + op.height + offsetY) - top;
+    if (width <= 0 || height <= 0 || width > INT_MAX / 2 || height > INT_MAX / 2) {
+        return;
+    }
+    const EllipseShape outer(static_cast<int>(width), static_cast<int>(height));
+    if (outer.Empty()) {
+        return;
+    }
+    const int pen = scale.LineWidth();
+    const bool hasInner = width > 2LL * pen && height > 2LL * pen;
+    const EllipseShape inner(hasInner ? static_cast<int>(width) - 2 * pen : 0,
+                             hasInner ? static_cast<int>(height) - 2 * pen : 0);
+    const long long firstRow = std::max<long long>(0, device.top - top);
+    const long long lastRow = std::min<long long>(height - 1, device.bottom - 1 - top);
+    for (long long row = firstRow; row <= lastRow; ++row) {
+        int first = 0, last = -1;
+        outer.Row(static_cast<int>(row), first, last);
+        const long long y = top + row;
+        int innerFirst = 1, innerLast = 0;
+        const long long innerRow = row - pen;
+        if (hasInner && !inner.Empty() && innerRow >= 0 && innerRow < inner.Height()) {
+            inner.Row(static_cast<int>(innerRow), innerFirst, innerLast);
+            innerFirst += pen;
+            innerLast += pen;
+        }
+        if (!op.outline) {
+            FillSpan(device, left + first, left + last + 1, y, op.brush);
+            continue;
+        }
+        if (innerFirst > innerLast) {
+            FillSpan(device, left + first, left + last + 1, y, op.pen);
+            continue;
+        }
+        FillSpan(device, left + first, left + innerFirst, y, op.pen);
+        FillSpan(device, left + innerLast + 1, left + last + 1, y, op.pen);
+        if (op.fill) {
+            FillSpan(device, left + innerFirst, left + innerLast + 1, y, op.brush);
+        }
+    }
+}
+
+// One axis of a smooth sample: the two neighbouring pixels and the weight of
+// the second (0..256), for pixel-centre position `at`, kept inside [lo, hi).
+struct Tap {
+    int first = 0, second = 0;
+    std::uint32_t weight = 0;
+};
+Tap TapAt(double at, int lo, int hi) {
+    at = std::clamp(at, static_cast<double>(lo), static_cast<double>(hi - 1));
+    Tap tap;
+    tap.first = std::min(static_cast<int>(std::floor(at)), hi - 1);
+    tap.second = std::min(tap.first + 1, hi - 1);
+    tap.weight = static_cast<std::uint32_t>(std::lround((at - tap.first) * 256));
+    return tap;
+}
+
+std::uint32_t Bilinear(const std::uint32_t* top, const std::uint32_t* bottom, const Tap& x,
+                       std::uint32_t yWeight) {
+    const std::uint32_t a = top[x.first], b = top[x.second];
+    const std::uint32_t c = bottom[x.first], d = bottom[x.second];
+    std::uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const std::uint32_t upper =
+            ((a >> shift) & 0xFF) * (256 - x.weight) + ((b >> shift) & 0xFF) * x.weight;
+        const std::uint32_t lower =
+            ((c >> shift) & 0xFF) * (256 - x.weight) + ((d >> shift) & 0xFF) * x.weight;
+        const std::uint32_t value = (upper * (256 - yWeight) + lower * yWeight + 32768) >> 16;
+        out |= std::min<std::uint32_t>(value, 255) << shift;
+    }
+    return out;
+}
+
+void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scale, int offsetX,
+                int offsetY) {
+    const DeviceBox to{scale.Edge(static_cast<long long>(op.x) + offsetX),
+                       scale.Edge(static_cast<long long>(op.y) + offsetY),
+                       scale.Edge(static_cast<long long>(op.x) + op.width + offsetX),
+                       scale.Edge(static_cast<long long>(op.y) + op.height + offsetY)};
+    const long long x0 = std::max<long long>(to.left, device.left);
+    const long long x1 = std::min<long long>(to.right, device.right);
+    const long long y0 = std::max<long long>(to.top, device.top);
+    const long long y1 = std::min<long long>(to.bottom, device.bottom);
+    if (x0 >= x1 || y0 >= y1 || op.width <= 0 || op.height <= 0) {
+        return;
+    }
+    // The nearest larger picture (the largest when none is as large as the
+    // scale); masks and their conversions take the 1x picture, sampled nearest.
+    const std::uint32_t* pixels = op.source->data.get();
+    std::ptrdiff_t stride = op.sourceStride;
+    int factor = 1;
+    if (op.convert == CopyOp::Convert::None && op.source->larger != nullptr) {
+        for (const PixelStore::Larger& larger : *op.source->larger) {
+            if (factor >= scale.factor) {
+                break;
+            }
+            pixels = larger.pixels.data();
+            stride = larger.width;
+            factor = larger.factor;
+        }
+    }
+    // A picture drawn at exactly this scale lands pixel for pixel.
+    if (factor == scale.factor && to.right - to.left == static_cast<long long>(op.width) * factor &&
+        to.bottom - to.top == static_cast<long long>(op.height) * factor) {
+        for (long long y = y0; y < y1; ++y) {
+            const std::uint32_t* in = pixels + (op.sourceY * factor + (y - to.top)) * stride +
+                                      op.sourceX * factor + (x0 - to.left);
+            std::copy_n(in, x1 - x0, &device.At(static_cast<int>(x0), static_cast<int>(y)));
+        }
+        return;
+    }
+    const double stepX = static_cast<double>(op.width) / static_cast<double>(to.right - to.left);
+    const double stepY = static_cast<double>(op.height) / static_cast<double>(to.bottom - to.top);
+    // Where a device pixel's centre falls in the source, in 1x pixels.
+    auto sourceX = [&](long long x) {
+        return op.sourceX + (static_cast<double>(x - to.left) + 0.5) * stepX;
+    };
+    auto sourceY = [&](long long y) {
+        return op.sourceY + (static_cast<double>(y - to.top) + 0.5) * stepY;
+    };
+    if (op.convert == CopyOp::Convert::None) {
+        const int sx0 = op.sourceX * factor, sy0 = op.sourceY * factor;
+        const int sx1 = (op.sourceX + op.width) * factor, sy1 = (op.sourceY + op.height) * factor;
+        std::vector<Tap> columns(static_cast<std::size_t>(x1 - x0));
+        for (long long x = x0; x < x1; ++x) {
+            columns[static_cast<std::size_t>(x - x0)] = TapAt(sourceX(x) * factor - 0.5, sx0, sx1);
+        }
+        for (long long y = y0; y < y1; ++y) {
+            const Tap row = TapAt(sourceY(y) * factor - 0.5, sy0, sy1);
+            const std::uint32_t* top = pixels + row.first * stride;
+            const std::uint32_t* bottom = pixels + row.second * stride;
+            std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y));
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                out[i] = Bilinear(top, bottom, columns[i], row.weight);
+            }
+        }
+        return;
+    }
+    for (long long y = y0; y < y1; ++y) {
+        const int iy = std::clamp(static_cast<int>(std::floor(sourceY(y))), op.sourceY,
+                                  op.sourceY + op.height - 1);
+        std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y));
+        for (long long x = x0; x < x1; ++x) {
+            const int ix = std::clamp(static_cast<int>(std::floor(sourceX(x))), op.sourceX,
+                                      op.sourceX + op.width - 1);
+            const std::uint32_t in = pixels[iy * stride + ix];
+            if (op.convert == CopyOp::Convert::MonoToColour) {
+                out[x - x0] = in != 0 ? op.white : op.black;
+            } else {
+                out[x - x0] = in == op.background ? 0xFFFFFFu : 0u;
+            }
+        }
+    }
+}
+
+// Text from the face at the scaled size: each line keeps its baseline and
+// its middle on the scaled grid, so centred text stays centred.
+void ScaledText(const Surface& device, const TextOp& op, const DeviceScale& scale, int offsetX,
+                int offsetY) {
+    if (op.face == nullptr) {
+        return;
+    }
+    fonts::FontFace* face = op.face->AtScale(scale.factor);
+    if (face == nullptr) {
+        return;
+    }
+    const Area deviceClip =
+        Intersect(Area{scale.EdgeInt(static_cast<long long>(op.clip.left) + offsetX),
+                       scale.EdgeInt(static_cast<long long>(op.clip.top) + offsetY),
+                       scale.EdgeInt(static_cast<long long>(op.clip.right) + offsetX),
+                       scale.EdgeInt(static_cast<long long>(op.clip.bottom) + offsetY)},
+                  Area{device.left, device.top, device.right, device.bottom});
+    if (deviceClip.Empty()) {
+        return;
+    }
+    const long long left = scale.Edge(static_cast<long long>(op.x) + offsetX);
+    const long long right = scale.Edge(static_cast<long long>(op.x) + op.width + offsetX);
+    if (op.opaque) {
+        const long long lineTop = scale.Edge(static_cast<long long>(op.top) + offsetY);
+        const long long lineBottom =
+            scale.Edge(static_cast<long long>(op.top) + op.lineHeight + offsetY);
+        FillArea(device, std::max<long long>(left, deviceClip.left),
+                 std::max<long long>(lineTop, deviceClip.top),
+                 std::min<long long>(right, deviceClip.right),
+                 std::min<long long>(lineBottom, deviceClip.bottom), op.paper);
+    }
+    const long long width = face->TextWidth(op.text);
+    const long long pen = left + (right - left - width) / 2;
+    const long long baseline = scale.Edge(static_cast<long long>(op.top) + op.ascent + offsetY);
+    PaintTextLine(device, deviceClip, *face, op.text,
+                  static_cast<int>(std::clamp<long long>(pen, INT_MIN / 2, INT_MAX / 2)),
+                  static_cast<int>(std::clamp<long long>(baseline, INT_MIN / 2, INT_MAX / 2)),
+                  op.ink, op.mono);
+}
+
+}  // namespace
+
+Surface DeviceSurface(PixelBuffer& buffer) {
+    Surface surface;
+    if (!buffer.scale.Unit() && buffer.deviceWidth > 0 && buffer.deviceHeight > 0 &&
+        buffer.devicePixels.size() >= static_cast<std::size_t>(buffer.deviceWidth) *
+                                          static_cast<std::size_t>(buffer.deviceHeight)) {
+        surface.pixels = buffer.devicePixels.data();
+        surface.stride = buffer.deviceWidth;
+        surface.right = buffer.deviceWidth;
+        surface.bottom = buffer.deviceHeight;
+    }
+    return surface;
+}
+
+void PaintScaled(const Surface& device, const Op& op, const DeviceScale& scale, int offsetX,
+                 int offsetY) {
+    std::visit(
+        [&](const auto& call) {
+            using T = std::decay_t<decltype(call)>;
+            if constexpr (std::is_same_v<T, FillOp>) {
+                FillDevice(device, ScaledBox(call.area, scale, offsetX, offsetY), call.pixel);
+            } else if constexpr (std::is_same_v<T, EllipseOp>) {
+                ScaledEllipse(device, call, scale, offsetX, offsetY);
+            } else if constexpr (std::is_same_v<T, LineOp>) {
+                ScaledLine(device, call, scale, offsetX, offsetY);
+            } else if constexpr (std::is_same_v<T, CopyOp>) {
+                ScaledCopy(device, call, scale, offsetX, offsetY);
+            } else {
+                ScaledText(device, call, scale, offsetX, offsetY);
+            }
+        },
+        op);
+}
+
+void PaintOnDevice(PixelBuffer& window, const Op& op) {
+    const Surface device = DeviceSurface(window);
+    if (device) {
+        PaintScaled(device, op, window.scale, 0, 0);
+    }
+}
+
+void PaintDevicePart(PixelBuffer& window, const Area& box, const std::vector<Op>& ops,
+                     const std::uint32_t* calls, std::size_t count, int offsetX, int offsetY) {
+    Surface device = DeviceSurface(window);
+    if (!device) {
+        return;
+    }
+    const DeviceScale& scale = window.scale;
+    device.left = std::max(scale.EdgeInt(box.left), 0);
+    device.top = std::max(scale.EdgeInt(box.top), 0);
+    device.right = std::min(scale.EdgeInt(box.right), window.deviceWidth);
+    device.bottom = std::min(scale.EdgeInt(box.bottom), window.deviceHeight);
+    if (!device) {
+        return;
+    }
+    device.pixels += static_cast<std::ptrdiff_t>(device.top) * device.stride + device.left;
+    FillArea(device, device.left, device.top, device.right, device.bottom, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        PaintScaled(device, ops[calls != nullptr ? calls[i] : i], scale, offsetX, offsetY);
+    }
+}
+
+}  // namespace w32layer::gdi

@@ -1,0 +1,28 @@
+// Drawing calls painted at a window's scale onto its device pixels: fills and
+// lines on the scaled grid (a one-pixel line round(scale) device pixels wide),
+// ellipses from their scaled box, text from the face at the scaled size, and
+// bitmaps resampled smoothly from the nearest larger picture they have.
+#pragma once
+
+#include "gdi/drawing.h"
+#include "shared/device_scale.h"
+
+namespace w32layer::gdi {
+
+// The window's device pixels; empty at scale 1.
+Surface DeviceSurface(PixelBuffer& buffer);
+
+// Paints a call made in client coordinates, shifted by (offsetX, offsetY),
+// onto `device`, whose coordinates are device pixels.
+void PaintScaled(const Surface& device, const Op& op, const DeviceScale& scale, int offsetX,
+                 int offsetY);
+
+// A call just painted on the window's client pixels: the same on its device pixels.
+void PaintOnDevice(PixelBuffer& window, const Op& op);
+
+// The device part of client box `box` (window coordinates) made black, then
+// the calls painted on it, which are in coordinates offset from the window's.
+void PaintDevicePart(PixelBuffer& window, const Area& box, const std::vector<Op>& ops,
+                     const std::uint32_t* calls, std::size_t count, int offsetX, int offsetY);
+
+}  // namespace w32layer::gdi
