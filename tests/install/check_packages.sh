@@ -155,8 +155,11 @@ done
 # And the package of every library the program itself loads.
 program="$work/prefix/games/nekoflip"
 for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    # awk reads all of ldd's output: leaving early could end ldd by SIGPIPE,
+    # which pipefail and set -e would turn into a silent exit.
     path=$(ldd "$program" | awk -v name="$soname" \
-        'index($0, name) { for (i = 1; i <= NF; ++i) if ($i ~ /^\//) { print $i; exit } }')
+        'found == "" && index($0, name) { for (i = 1; i <= NF; ++i) if ($i ~ /^\//) { found = $i; break } }
+         END { print found }')
     [[ -n $path ]] || fail "ldd finds no $soname"
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path"; do
