@@ -16,6 +16,9 @@ sway (no X server at all): every box must float over the game window's
 middle while the game window keeps its picture, and the game's standard
 error must stay free of xkbcommon's complaints. --name-driver also sets
 SDL_VIDEODRIVER=wayland; without it the game must find Wayland itself.
+--output-scale N gives sway's output that scale: the game window must have
+its client area in that many device pixels per client pixel, drawn anew at
+them, and take clicks there.
 
 --wayland mutter-xwayland runs it as an X client of the Xwayland of a
 headless mutter, with the same checks as under an X window manager.
@@ -28,6 +31,7 @@ pixels, and take clicks in each client pixel's scaled span.
 """
 
 import argparse
+import math
 import os
 import re
 import subprocess
@@ -136,10 +140,13 @@ class Run:
         return game
 
     def start_wayland_game(self, target):
+        scale = self.args.output_scale
         session = wayland_session.SwaySession(self.processes, self.args.work_dir,
-                                              self.args.wayland_pointer, self.exe(target))
+                                              self.args.wayland_pointer, self.exe(target),
+                                              scale=scale)
         game = Game(session, target, self.exe(target), self.reader, self.args.probe,
-                    shots_dir=self.shots)
+                    shots_dir=self.shots, scale=scale)
+        self.reader.tolerant = scale != 1
         if self.args.name_driver:
             game.env["SDL_VIDEODRIVER"] = "wayland"
         self.stderr_path = os.path.join(self.args.work_dir, f"wayland-stderr-{os.getpid()}.txt")
@@ -156,9 +163,10 @@ class Run:
                              f"Wayland (xdg_shell) one")
         log(f"{target}: window {game.window} ({node['shell']}, app_id {node.get('app_id')}) "
             f"at {game.origin}, client {game.size[0]} x {game.size[1]} under sway on "
-            f"{session.display}, {'floating' if floating else 'tiled'}")
-        if tuple(game.size) != CLIENT_SIZE[target]:
-            raise E2eFailure(f"{target}: client area {game.size}, want {CLIENT_SIZE[target]}")
+            f"{session.display}, {'floating' if floating else 'tiled'}, output scale {scale:g}")
+        want = tuple(edge(scale, v) for v in CLIENT_SIZE[target])
+        if tuple(game.size) != want:
+            raise E2eFailure(f"{target}: client area {game.size} device pixels, want {want}")
         return game
 
     def wayland_stderr(self):
@@ -328,14 +336,18 @@ def check_wayland_box(game, box, what, announced):
     gx, gy, gw, gh = session.frame(game.window)
     # sway centres a new floating window before it adds the title bar, so the
     # frame may sit up to half a title bar high.
-    slack = node["deco_rect"]["height"]
-    if abs((2 * bx + bw) - (2 * gx + gw)) > 2 or abs((2 * by + bh) - (2 * gy + gh)) > slack:
+    slack = node["deco_rect"]["height"] * session.scale
+    if abs((2 * bx + bw) - (2 * gx + gw)) > 2 * session.scale or \
+            abs((2 * by + bh) - (2 * gy + gh)) > slack:
         raise E2eFailure(f"{what}: the box's frame {bx, by, bw, bh} is not centred on the game "
                          f"window's {gx, gy, gw, gh}")
     # A click on the game window beside the board: taken by nobody, and the box stays up.
     game.click_client(5, 5)
     x0, y0 = game.origin
-    covered = (bx - x0, by - y0, bx - x0 + bw, by - y0 + bh)  # the box, in client pixels
+    s = game.scale
+    # The box, in the client pixels it reaches into.
+    covered = (math.floor((bx - x0) / s), math.floor((by - y0) / s),
+               math.ceil((bx - x0 + bw) / s), math.ceil((by - y0 + bh) / s))
 
     def box_still_up():
         if box not in session.views():
@@ -343,7 +355,7 @@ def check_wayland_box(game, box, what, announced):
 
     image = wait_announced(game, f"{what}: the game window beside the box", announced,
                            "beside-box", box_still_up)
-    check_background(image, f"{what}, beside the box", skip=[covered])
+    check_background(image, f"{what}, beside the box", skip=[covered], scale=game.scale)
     log(f"  {what}: a floating window (node {box}, {bw} x {bh} at {bx}, {by}) centred on the "
         f"game window's {gw} x {gh} at {gx}, {gy}; the game window shows {announced}")
 
@@ -410,6 +422,37 @@ def check_drawn_at_scale(game):
     log(f"{game.target}: the score and the marks are drawn at {scale}x, not enlarged")
 
 
+def check_grid_lines(game):
+    """The board's 9 + 9 grid lines as the screen shows them: each at the device
+    edge of its client line, round(scale) device pixels wide (1 at 1x), and
+    nothing else black across the opening's empty first row and column."""
+    s = game.scale
+    device = game.device_image()
+    width = max(1, math.floor(s + 0.5))
+    first, square = layout.BOARD_ORIGIN, layout.SQUARE_SIZE
+    want = [(edge(s, first + k * square), width) for k in range(9)]
+    middle = edge(s, first + square // 2)
+    span = range(edge(s, first - square // 2), edge(s, first + 8 * square + square // 2))
+    found = {}
+    for name, line in (("vertical", [device.pixel(x, middle) for x in span]),
+                       ("horizontal", [device.pixel(middle, y) for y in span])):
+        runs = []
+        for offset, colour in enumerate(line):
+            if colour != board_reader.BLACK:
+                continue
+            if runs and runs[-1][0] + runs[-1][1] == span.start + offset:
+                runs[-1][1] += 1
+            else:
+                runs.append([span.start + offset, 1])
+        if [tuple(r) for r in runs] != want:
+            game.save(device, "grid-lines")
+            raise E2eFailure(f"{game.target}: the {name} grid lines are (device position, "
+                             f"width) {[tuple(r) for r in runs]}, want {want}")
+        found[name] = runs
+    log(f"{game.target}: 9 vertical and 9 horizontal grid lines, {width} device px wide at "
+        f"{', '.join(str(x) for x, _ in want)}")
+
+
 def check_background(image, target, skip=(), scale=1):
     """Everything beside the board and outside the score texts (and the skipped
     (left, top, right, bottom) rectangles) is the background. On a scaled
@@ -440,6 +483,7 @@ def first_moves(run, target):
     log(f"{target}: score boxes {check_score(image, target, (2, 2), game)}")
     check_background(image, target, scale=game.scale)
     check_drawn_at_scale(game)
+    check_grid_lines(game)
 
     steps = expected.first_marked_game(run.args.expected)[:4]
     if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":
@@ -669,6 +713,8 @@ def main():
     parser.add_argument("--name-driver", action="store_true",
                         help="with --wayland: set SDL_VIDEODRIVER=wayland for the game")
     parser.add_argument("--wayland-pointer", help="the wayland_pointer program")
+    parser.add_argument("--output-scale", type=float, default=1,
+                        help="with --wayland sway: the output's scale")
     parser.add_argument("--screen", metavar="WIDTHxHEIGHT")
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--windows-exe", required=True)

@@ -5,6 +5,10 @@ compositor manages), through grim, a virtual pointer, wtype and swaymsg.
 sway refuses to run as root; as root, sway and the game run as an ordinary
 user (NEKOFLIP_E2E_USER, else the user with id 1000, else nobody). A session
 that cannot start raises Unavailable, which the runs report as a skip.
+
+An output scale other than 1 makes the output that many device pixels per
+sway unit; the session then tells every position and size in device pixels,
+as the screenshots and the pointer take them.
 """
 
 import json
@@ -18,7 +22,7 @@ import time
 import images
 from x_session import E2eFailure, font_environment, wait_for
 
-WIDTH, HEIGHT = 1280, 1024
+WIDTH, HEIGHT = 1280, 1024  # in sway's units, whatever the output's scale
 
 
 class Unavailable(Exception):
@@ -53,11 +57,13 @@ class SwaySession:
     kind = "wayland"
     window_manager = "sway"
 
-    def __init__(self, processes, work_dir, pointer_tool, exe):
+    def __init__(self, processes, work_dir, pointer_tool, exe, scale=1):
         for tool in ("sway", "swaymsg", "grim", "wtype"):
             if shutil.which(tool) is None:
                 raise Unavailable(f"{tool} is not installed (scripts/setup.sh test)")
         self.processes = processes
+        self.scale = scale
+        self.width, self.height = round(WIDTH * scale), round(HEIGHT * scale)  # device pixels
         self.as_user, user = _run_as_user()
         probe = subprocess.run(self.as_user + ["test", "-x", exe], capture_output=True)
         if probe.returncode != 0:
@@ -71,7 +77,8 @@ class SwaySession:
         config = os.path.join(runtime, "config")
         with open(config, "w") as out:
             # No Xwayland: the game must come up as a Wayland client or not at all.
-            out.write(f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT}\nxwayland disable\n")
+            out.write(f"output HEADLESS-1 resolution {self.width}x{self.height} scale {scale:g}\n"
+                      f"xwayland disable\n")
         os.chown(config, user.pw_uid, user.pw_gid)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -115,15 +122,18 @@ class SwaySession:
             if result.returncode != 0:
                 return False
             modes = [o.get("current_mode", {}) for o in json.loads(result.stdout)]
-            return any(m.get("width") == WIDTH and m.get("height") == HEIGHT for m in modes)
+            return any(m.get("width") == self.width and m.get("height") == self.height
+                       for m in modes)
 
         wait_for("sway to set its output up", configured, 20)
-        self.pointer = processes.start(self.as_user + [pointer_tool, str(WIDTH), str(HEIGHT)],
+        # The pointer's extent in device pixels: positions in them map onto the output.
+        self.pointer = processes.start(self.as_user + [pointer_tool, str(self.width),
+                                                       str(self.height)],
                                        env=self.env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, text=True)
         if self.pointer.stdout.readline().strip() != "ready":
             raise Unavailable(f"sway offers no virtual pointer (code {self.pointer.poll()})")
-        self._pointer(f"move {WIDTH - 1} {HEIGHT - 1}")
+        self._pointer(f"move {self.width - 1} {self.height - 1}")
 
     # The compositor's view of the windows ------------------------------------
 
@@ -155,19 +165,22 @@ class SwaySession:
         return [i for i, (node, _) in self.views().items()
                 if node.get("visible") and re.search(name, node.get("name") or "")]
 
+    def _device(self, *values):
+        return tuple(round(v * self.scale) for v in values)
+
     def window_geometry(self, window):
         """(x, y, width, height) of the window's own surface on the screen."""
         node, _ = self.view(window)
         rect, inner, surface = node["rect"], node["window_rect"], node["geometry"]
-        return (rect["x"] + inner["x"], rect["y"] + inner["y"], surface["width"],
-                surface["height"])
+        return self._device(rect["x"] + inner["x"], rect["y"] + inner["y"], surface["width"],
+                            surface["height"])
 
     def frame(self, window):
         """(x, y, width, height) of the container sway draws, title bar included."""
         node, _ = self.view(window)
         rect, deco = node["rect"], node["deco_rect"]
-        return rect["x"], rect["y"] - deco["height"], rect["width"], rect["height"] + \
-            deco["height"]
+        return self._device(rect["x"], rect["y"] - deco["height"], rect["width"],
+                            rect["height"] + deco["height"])
 
     def run(self, argv, check=True):
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
@@ -198,7 +211,7 @@ class SwaySession:
         time.sleep(0.05)
         self._pointer(f"click {x} {y}")
         # sway draws the pointer into the screenshots: out of the pictures with it.
-        self._pointer(f"move {WIDTH - 1} {HEIGHT - 1}")
+        self._pointer(f"move {self.width - 1} {self.height - 1}")
 
     def focus(self, window, sync=False):
         self.run(["swaymsg", f"[con_id={window}]", "focus"], check=False)

@@ -16,9 +16,10 @@
 //                                     window managers and without one, floating
 //                                     xdg children on native Wayland; the picture
 //                                     kept on exposure; desktop scales from 1x to 4x,
-//                                     fractional included, drawn at device resolution.
+//                                     fractional included, and a Wayland output's
+//                                     scale, drawn at device resolution.
 //                                     Leaves out: maximise, mouse capture, IME and
-//                                     text input, Wayland's output scale, multiple displays.
+//                                     text input, multiple displays.
 //                                     On X11 it sleeps in poll() on the connection.
 //   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
 //                                     and scripted message-box answers, every present

@@ -18,13 +18,14 @@
 // window manager marks it as demanding attention. Native Wayland: boxes are
 // xdg children of their owner (floating dialogs on tiling compositors);
 // their position is the compositor's.
-// Leaves out: maximise, mouse capture and the wheel, text input and IMEs,
-// Wayland's own output scale, several displays. The maximise button goes through the
-// Motif hints: xfwm4, metacity and mutter drop it; openbox and KWin offer
-// maximise for every window with a sizing border whatever the Motif
-// functions, decorations or size hints say, so there the button stays, and a
-// window without WS_MAXIMIZEBOX that they maximise goes back to its size.
-// Depends on: SDL2 >= 2.0.16; X11 specifics in x11_desktop_sdl2.cpp and
+// Native Wayland windows are drawn at their output's scale as well
+// (wayland_picture_sdl2.cpp), and again at a new one when they move to
+// another output. Leaves out: maximise, mouse capture and the wheel, text
+// input and IMEs, a change of an output's scale while a window is on it. The maximise button goes
+// through the Motif hints: xfwm4, metacity and mutter drop it; openbox and KWin offer maximise for
+// every window with a sizing border whatever the Motif functions, decorations or size hints say, so
+// there the button stays, and a window without WS_MAXIMIZEBOX that they maximise goes back to its
+// size. Depends on: SDL2 >= 2.0.16; X11 specifics in x11_desktop_sdl2.cpp and
 // x11_window_hints_sdl2.cpp, through the libX11 that SDL loads; Wayland ones
 // in wayland_desktop_sdl2.cpp; the desktop's scale in desktop_scale_sdl2.cpp;
 // on X11 it sleeps in poll() on the display
@@ -41,6 +42,7 @@
 #include "backend/desktop_scale_sdl2.h"
 #include "backend/session_bus.h"
 #include "backend/wayland_desktop_sdl2.h"
+#include "backend/wayland_picture_sdl2.h"
 #include "backend/x11_connection.h"
 #include "backend/x11_depth_sdl2.h"
 #include "backend/x11_desktop_sdl2.h"
@@ -56,10 +58,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -80,7 +84,13 @@ struct SdlWindow {
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
     bool maximizable = false;
-    DeviceScale scale;  // device pixels per client pixel
+    DeviceScale scale;  // window units per client pixel
+    // On native Wayland: the picture at the output's scale, with `ratio`
+    // device pixels per window unit; without it the window surface, and 1.
+    std::unique_ptr<wayland::Picture> picture;
+    double ratio = 1.0;
+    // Device pixels per client pixel, the scale the layer draws at.
+    DeviceScale Drawing() const { return DeviceScale{scale.factor * ratio}; }
 };
 
 std::map<HWND, SdlWindow> g_windows;
@@ -97,6 +107,17 @@ constexpr int kFrameHeightGuess = 39;
 DeviceScale ScaleOf(HWND hwnd) {
     auto found = g_windows.find(hwnd);
     return found != g_windows.end() ? found->second.scale : DeviceScale{};
+}
+
+// The client pixel under window-unit position x: the one whose span holds
+// the device pixel at that unit's corner.
+int ClientAt(HWND hwnd, int x) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end()) {
+        return x;
+    }
+    const SdlWindow& sdl = found->second;
+    return sdl.Drawing().ToClient(static_cast<long long>(std::floor(x * sdl.ratio)));
 }
 
 // A modal window that hwnd owns and that is on the screen.
@@ -210,7 +231,7 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const ShownPixels& pixels, RECT r
 std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
                                bool& fresh) {
     auto found = g_windows.find(hwnd);
-    if (found == g_windows.end() || !found->second.scale.Unit()) {
+    if (found == g_windows.end() || !found->second.scale.Unit() || found->second.picture) {
         return nullptr;
     }
     SdlWindow& sdl = found->second;
@@ -232,6 +253,29 @@ std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t&
 // Shows the pixels: the rectangles that changed since the last present, and
 // nothing at all when none did; everything on a surface that is new.
 void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
+    if (sdl.picture) {
+        const ShownPixels shown = PixelsToShow(pixels);
+        const bool fresh =
+            !sdl.hasShown || sdl.shownWidth != shown.width || sdl.shownHeight != shown.height;
+        if (!fresh && !pixels.changed) {
+            return;
+        }
+        sdl.changed.clear();
+        if (!fresh) {
+            for (const RECT& rect : pixels.damage) {
+                const RECT device = DeviceRect(pixels, rect);
+                sdl.changed.push_back(SDL_Rect{static_cast<int>(device.left),
+                                               static_cast<int>(device.top),
+                                               static_cast<int>(device.right - device.left),
+                                               static_cast<int>(device.bottom - device.top)});
+            }
+        }
+        sdl.picture->Show(shown.pixels, shown.stride, shown.width, shown.height, sdl.changed);
+        sdl.shownWidth = shown.width;
+        sdl.shownHeight = shown.height;
+        sdl.hasShown = true;
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (surface == nullptr && std::strstr(SDL_GetError(), "Out of memory") != nullptr) {
         SayShortOfMemoryOnce();
@@ -281,6 +325,23 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
         SDL_UpdateWindowSurfaceRects(sdl.window, sdl.changed.data(),
                                      static_cast<int>(sdl.changed.size()));
     }
+}
+
+// Sends the last presented picture again; false when the window holds none.
+bool ShowLastAgain(SdlWindow& sdl) {
+    if (!sdl.hasShown) {
+        return false;
+    }
+    if (sdl.picture) {
+        return sdl.picture->ShowAgain();
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr || surface->userdata != &sdl) {
+        return false;
+    }
+    x11::NoteRequests();
+    SDL_UpdateWindowSurface(sdl.window);
+    return true;
 }
 
 // Which display the environment names, for the reason of a failed start.
@@ -370,6 +431,7 @@ void DestroyWindowFor(HWND hwnd) {
     }
     g_byId.erase(SDL_GetWindowID(sdl.window));
     x11::ForgetWindow(sdl.window);
+    sdl.picture.reset();  // its renderer before the window
     SDL_DestroyWindow(sdl.window);
     g_windows.erase(found);
 }
@@ -393,8 +455,10 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     core::WindowFacts ownerFacts;
     const bool modal =
         owned && core::GetWindowFacts(params.owner, ownerFacts) && !ownerFacts.takesInput;
+    // On Wayland a buffer in the output's pixels; X11 windows are in pixels already.
     Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                   (owned ? SDL_WINDOW_SKIP_TASKBAR : 0);
+                   (owned ? SDL_WINDOW_SKIP_TASKBAR : 0) |
+                   (wayland::Running() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     SDL_Window* window = SDL_CreateWindow(ToUtf8(params.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, std::max(params.clientWidth, 1),
                                           std::max(params.clientHeight, 1), flags);
@@ -427,8 +491,17 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
                                   area.y + std::max((area.h - outerHeight) / 2, 0));
         }
     }
-    core::SetWindowScale(hwnd, scale.factor);
-    if (SDL_GetWindowSurface(window) == nullptr) {
+    std::unique_ptr<wayland::Picture> picture;
+    if (wayland::Running()) {
+        picture = std::make_unique<wayland::Picture>();
+        if (!picture->Open(window)) {
+            picture.reset();
+        }
+    }
+    // SDL guesses the output before the window is on one; SIZE_CHANGED corrects it.
+    const double ratio = picture ? wayland::PixelRatio(window) : 1.0;
+    core::SetWindowScale(hwnd, scale.factor * ratio);
+    if (!picture && SDL_GetWindowSurface(window) == nullptr) {
         x11::TellRefusedSurface(window);
         SDL_DestroyWindow(window);
         return false;
@@ -458,7 +531,9 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     sdl.placed = centreOn == g_windows.end();
     sdl.maximizable = params.maximizable;
     sdl.scale = scale;
-    g_windows[hwnd] = sdl;
+    sdl.picture = std::move(picture);
+    sdl.ratio = ratio;
+    g_windows[hwnd] = std::move(sdl);
     g_byId[SDL_GetWindowID(window)] = hwnd;
     x11::NoteConnection(window);
     x11::WatchWindow(window);
@@ -529,8 +604,7 @@ void NoteCursor(Uint32 windowId, int x, int y) {
     }
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(found->second.window, &wx, &wy);
-    const DeviceScale& scale = found->second.scale;
-    core::SetCursorPosition(scale.ToClient(wx + x), scale.ToClient(wy + y));
+    core::SetCursorPosition(ClientAt(hwnd, wx + x), ClientAt(hwnd, wy + y));
 }
 
 WPARAM VirtualKeyOf(SDL_Keycode key) {
@@ -631,6 +705,16 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             if (found != g_windows.end()) {
                 found->second.hasShown = false;
             }
+            // On Wayland also when the window has gone onto an output of
+            // another scale: drawn again at it.
+            if (found != g_windows.end() && found->second.picture) {
+                SdlWindow& sdl = found->second;
+                const double ratio = wayland::PixelRatio(sdl.window);
+                if (ratio != sdl.ratio) {
+                    sdl.ratio = ratio;
+                    core::SetWindowScale(hwnd, sdl.Drawing().factor);
+                }
+            }
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -662,14 +746,8 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
             core::WindowFacts facts;
             const bool shown = core::GetWindowFacts(hwnd, facts) && !facts.minimized;
-            SDL_Surface* surface =
-                found != g_windows.end() ? SDL_GetWindowSurface(found->second.window) : nullptr;
-            if (surface != nullptr && found->second.hasShown &&
-                surface->userdata == &found->second) {
-                x11::NoteRequests();
-                SDL_UpdateWindowSurface(found->second.window);
-            } else if (found != g_windows.end() && pixels != nullptr && shown &&
-                       pixels->width > 0 && pixels->height > 0) {
+            if (found != g_windows.end() && !ShowLastAgain(found->second) && pixels != nullptr &&
+                shown && pixels->width > 0 && pixels->height > 0) {
                 ShowPixels(found->second, *pixels);
             }
             // An owner that comes up over its box (raised by someone else; without
@@ -715,8 +793,8 @@ bool TakeInput(const SDL_Event& event) {
             }
             if (message != 0) {
                 core::QueueInput(target, message, MouseKeyState(),
-                                 core::MouseLParam(ScaleOf(target).ToClient(event.button.x),
-                                                   ScaleOf(target).ToClient(event.button.y)));
+                                 core::MouseLParam(ClientAt(target, event.button.x),
+                                                   ClientAt(target, event.button.y)));
             }
             return true;
         }
@@ -724,8 +802,8 @@ bool TakeInput(const SDL_Event& event) {
             NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
             HWND target = WindowOf(event.motion.windowID);
             core::QueueMouseMove(target, MouseKeyState(),
-                                 core::MouseLParam(ScaleOf(target).ToClient(event.motion.x),
-                                                   ScaleOf(target).ToClient(event.motion.y)));
+                                 core::MouseLParam(ClientAt(target, event.motion.x),
+                                                   ClientAt(target, event.motion.y)));
             return true;
         }
         case SDL_KEYDOWN:
