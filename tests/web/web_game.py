@@ -14,6 +14,9 @@
                            turned: the window wholly in view and nearly as large as
                            fits, drawn in device pixels, every grid line shown, a tap
                            playing its square
+  web_game.py box-fit      a pass notice open while the viewport changes: centred on
+                           the game window again, drawn again at its new scale, and
+                           still taking its key
 """
 
 import argparse
@@ -248,12 +251,14 @@ class Run:
             raise E2eFailure(f"{what}: only {ink} dark pixels where the text {text!r} goes")
         return box
 
-    def ok_button(self, box):
-        """The OK button's client rectangle (left, top, width, height), from its accent frame."""
+    def ok_button(self, box, client_height=None, scale=1):
+        """The OK button's rectangle (left, top, width, height) from its accent frame,
+        in the box canvas's pixels (device pixels of a box drawn at a scale)."""
         picture = self.image(box["id"])
         # The button's accent frame, in the grey strip at the bottom (the
         # information symbol above it has the same colour).
-        accent = [(x, y) for y in range(picture.height - STRIP, picture.height)
+        strip = picture.height - STRIP if scale == 1 else edge(scale, client_height - STRIP)
+        accent = [(x, y) for y in range(strip, picture.height)
                   for x in range(picture.width) if picture.pixel(x, y) == ACCENT]
         if not accent:
             raise E2eFailure("the box has no OK button")
@@ -599,6 +604,89 @@ def fit(run):
     tap_plays(run, scale, 3, "390x844@3 after turning")
 
 
+# Viewports a box meets while it is open, from the page's first one: a phone
+# both ways up, a dense desktop, and back.
+BOX_VIEWPORTS = [(390, 844, 3), (844, 390, 3), (1440, 900, 2), (860, 540, 1)]
+
+
+def box_fit(run):
+    steps = expected.play(run.args.expected, expected.pass_game_clicks(run.args.expected))
+    number = next((n for n, step in enumerate(steps) if step.passes), None)
+    if number is None:
+        raise E2eFailure("the searched click sequence has no pass notice")
+    run.start()
+    before = run.opening
+    for step in steps[:number]:
+        run.play_step(step, before, None)
+        before = step.last_board()
+    step = steps[number]
+    run.click_square(*step.square)
+    box = run.check_box(game_texts.PASS_NOTICE, f"the pass notice after {step.square}")
+    first = run.image(box["id"])
+    client = (first.width, first.height)  # drawn at 1x at the first viewport
+    button = run.ok_button(box)
+    for width, height, ratio in BOX_VIEWPORTS:
+        name = f"{width}x{height}@{ratio:g}"
+        run.page.set_viewport(width, height, ratio, mobile=width < 900)
+
+        def refitted():
+            fact = run.page.js("""
+                const windows = Object.values(Module.w32web.windows);
+                const game = windows.find(w => w.canvas.id == arguments[0]);
+                const box = windows.find(w => w.canvas.id == arguments[1]);
+                const g = game.frame.getBoundingClientRect();
+                const b = box.frame.getBoundingClientRect();
+                return {scale: game.scale, boxScale: box.scale,
+                        backing: [box.canvas.width, box.canvas.height],
+                        offset: [g.left + g.width / 2 - b.left - b.width / 2,
+                                 g.top + g.height / 2 - b.top - b.height / 2],
+                        frame: [b.left, b.top, b.right, b.bottom],
+                        view: [document.documentElement.clientWidth, window.innerHeight],
+                        ratio: window.devicePixelRatio};""", GAME, box["id"])
+            want = [edge(fact["scale"], v) for v in client]
+            ready = fact["ratio"] == ratio and fact["backing"] == want
+            return fact if ready else None
+
+        try:
+            fact = run.page.wait(f"the box drawn again at {name}", refitted)
+        except BrowserFailure as error:
+            raise E2eFailure(f"{error}: the box was not drawn again at the game's scale")
+        scale = fact["scale"]
+        if fact["boxScale"] != scale:
+            raise E2eFailure(f"{name}: the box is at scale {fact['boxScale']:g}, its owner "
+                             f"at {scale:g}")
+        if max(abs(v) for v in fact["offset"]) > 1:
+            raise E2eFailure(f"{name}: the box is {fact['offset']} CSS pixels off the game "
+                             f"window's centre")
+        left, top, right, bottom = fact["frame"]
+        view_w, view_h = fact["view"]
+        if left < 0 or top < 0 or right > view_w or bottom > view_h:
+            raise E2eFailure(f"{name}: the box's frame {fact['frame']} is not wholly inside "
+                             f"the {view_w} x {view_h} viewport")
+        # Drawn anew, not stretched: its OK button at the scaled place.
+        shown = run.ok_button(box, client[1], scale)
+        placed = (edge(scale, button[0]), edge(scale, button[1]),
+                  edge(scale, button[0] + button[2]) - edge(scale, button[0]),
+                  edge(scale, button[1] + button[3]) - edge(scale, button[1]))
+        if any(abs(a - b) > 1 for a, b in zip(shown, placed)):
+            raise E2eFailure(f"{name}: the box's OK button is at {shown} device pixels, want "
+                             f"{placed} (its {button} at 1x, scaled by {scale:g})")
+        log(f"{name}: the box at scale {scale:g} like its owner, {fact['backing'][0]} x "
+            f"{fact['backing'][1]} device px, centred within {max(map(abs, fact['offset'])):.2f}"
+            f" CSS px, OK button at {shown}")
+    if run.image(box["id"]).data != first.data:
+        raise E2eFailure("back at the first viewport the box's picture differs from the one "
+                         "it first showed")
+    run.key(Keys.ENTER)
+    run.wait_box_gone(box, "the pass notice to close on Enter")
+    if len(step.passes) > 1 or step.result:
+        run.wait_box("the box that follows the pass notice")
+    else:
+        run.wait_board(step.passes[0], {before, step.pending, step.reply, step.passes[0]},
+                       f"the extra move after {step.square}")
+    log(f"back at 860x540@1 the box shows its first picture again; Enter closed it")
+
+
 # What a player must never be shown.
 DEVELOPER_TEXT = ("ASSERTIONS", "Aborted(", "RuntimeError", "TypeError", "wasm", "fetch",
                   "undefined")
@@ -808,7 +896,7 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command",
                         choices=["opening", "first-moves", "tap", "whole-game", "parity",
-                                 "fit", "failures", "offline", "hidden"])
+                                 "fit", "box-fit", "failures", "offline", "hidden"])
     parser.add_argument("--browser", choices=["chromium", "firefox"], default="chromium")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--site", required=True, help="the built folder of the page")
@@ -828,7 +916,7 @@ def main():
     try:
         commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
                     "whole-game": lambda run: whole_game(run, args.game), "parity": parity,
-                    "fit": fit, "failures": failures, "offline": offline,
+                    "fit": fit, "box-fit": box_fit, "failures": failures, "offline": offline,
                     "hidden": hidden}
         commands[args.command](run)
     except (E2eFailure, BrowserFailure) as error:
