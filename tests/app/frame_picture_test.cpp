@@ -5,6 +5,7 @@
 
 #include "app/layout.h"
 #include "game_fixture.h"
+#include "colour_check.h"
 
 namespace game_test {
 namespace {
@@ -98,23 +99,23 @@ TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
             const std::int32_t cell = expected.cells[row * 8 + column];
             if (cell != CellLegal) {
                 if (cell == CellEmpty) {
-                    EXPECT_EQ(frame->Color(left + 10, top + 10), kGreen);
+                    EXPECT_COLOUR(frame->Color(left + 10, top + 10), kGreen);
                 }
                 continue;
             }
-            EXPECT_EQ(frame->Color(left + 10, top + 10), kMarkBlue);
-            EXPECT_EQ(frame->Color(left + 6, top + 13), kMarkBlue);
+            EXPECT_COLOUR(frame->Color(left + 10, top + 10), kMarkBlue);
+            EXPECT_COLOUR(frame->Color(left + 6, top + 13), kMarkBlue);
             // The outline at the four extremes of the 20 x 20 figure ...
-            EXPECT_EQ(frame->Color(left, top + 10), kBlack);
-            EXPECT_EQ(frame->Color(right - 1, top + 10), kBlack);
-            EXPECT_EQ(frame->Color(left + 10, top), kBlack);
-            EXPECT_EQ(frame->Color(left + 10, bottom - 1), kBlack);
+            EXPECT_COLOUR(frame->Color(left, top + 10), kBlack);
+            EXPECT_COLOUR(frame->Color(right - 1, top + 10), kBlack);
+            EXPECT_COLOUR(frame->Color(left + 10, top), kBlack);
+            EXPECT_COLOUR(frame->Color(left + 10, bottom - 1), kBlack);
             // ... and nothing outside it.
-            EXPECT_EQ(frame->Color(left - 1, top + 10), kGreen);
-            EXPECT_EQ(frame->Color(right, top + 10), kGreen);
-            EXPECT_EQ(frame->Color(left + 10, top - 1), kGreen);
-            EXPECT_EQ(frame->Color(left + 10, bottom), kGreen);
-            EXPECT_EQ(frame->Color(left, top), kGreen);
+            EXPECT_COLOUR(frame->Color(left - 1, top + 10), kGreen);
+            EXPECT_COLOUR(frame->Color(right, top + 10), kGreen);
+            EXPECT_COLOUR(frame->Color(left + 10, top - 1), kGreen);
+            EXPECT_COLOUR(frame->Color(left + 10, bottom), kGreen);
+            EXPECT_COLOUR(frame->Color(left, top), kGreen);
         }
     }
 }
@@ -155,13 +156,13 @@ TEST_F(FramePictureTest, GridLinesAndBackground) {
     }
     EXPECT_EQ(wrong, 0);
     // The lines stop short of their end points: the far corner stays green.
-    EXPECT_EQ(frame.Color(425, 425), kGreen);
-    EXPECT_EQ(frame.Color(424, 425), kBlack);
-    EXPECT_EQ(frame.Color(425, 424), kBlack);
+    EXPECT_COLOUR(frame.Color(425, 425), kGreen);
+    EXPECT_COLOUR(frame.Color(424, 425), kBlack);
+    EXPECT_COLOUR(frame.Color(425, 424), kBlack);
     // Right of the board and below the score there is only background.
     for (int y = 80; y < frame.height; y += 7) {
         for (int x = 430; x < frame.width; x += 7) {
-            ASSERT_EQ(frame.Color(x, y), kGreen) << x << ", " << y;
+            ASSERT_COLOUR(frame.Color(x, y), kGreen) << x << ", " << y;
         }
     }
 }
@@ -257,7 +258,7 @@ TEST_P(ScoreTest, CountsInTheirRectanglesAndColours) {
             if (y >= 25 && y < 75 && x >= 490 && x < 610) {
                 continue;
             }
-            ASSERT_EQ(frame->Color(x, y), kGreen) << x << ", " << y;
+            ASSERT_COLOUR(frame->Color(x, y), kGreen) << x << ", " << y;
         }
     }
 }

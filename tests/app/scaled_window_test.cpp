@@ -8,6 +8,7 @@
 
 #include "app/layout.h"
 #include "game_fixture.h"
+#include "colour_check.h"
 #include "picture.h"
 
 namespace game_test {
@@ -47,21 +48,21 @@ TEST_P(ScaledGrid, LinesAreRoundScaleWideAtTheScaledPositions) {
     EXPECT_EQ(device.height, Edge(scale, 441));
     ASSERT_EQ(static_cast<std::size_t>(device.width) * device.height, device.pixels.size());
     const COLORREF grid = client.Color(layout::kBoardOrigin, layout::kBoardOrigin + 25);
-    ASSERT_NE(grid, layout::kBackgroundColor);
+    ASSERT_NOT_COLOUR(grid, layout::kBackgroundColor);
     const int width = LineWidth(scale);
     // Across the middle of the empty top row, and down the middle of the left column.
     const int across = static_cast<int>(Edge(scale, layout::kBoardOrigin + 25));
     for (int k = 0; k <= layout::kSquaresPerSide; ++k) {
         const int line = static_cast<int>(Edge(scale, layout::kBoardOrigin + 50 * k));
         SCOPED_TRACE("line " + std::to_string(k) + " at device " + std::to_string(line));
-        EXPECT_EQ(device.Color(line - 1, across), layout::kBackgroundColor);
-        EXPECT_EQ(device.Color(across, line - 1), layout::kBackgroundColor);
+        EXPECT_COLOUR(device.Color(line - 1, across), layout::kBackgroundColor);
+        EXPECT_COLOUR(device.Color(across, line - 1), layout::kBackgroundColor);
         for (int i = 0; i < width; ++i) {
-            EXPECT_EQ(device.Color(line + i, across), grid);
-            EXPECT_EQ(device.Color(across, line + i), grid);
+            EXPECT_COLOUR(device.Color(line + i, across), grid);
+            EXPECT_COLOUR(device.Color(across, line + i), grid);
         }
-        EXPECT_EQ(device.Color(line + width, across), layout::kBackgroundColor);
-        EXPECT_EQ(device.Color(across, line + width), layout::kBackgroundColor);
+        EXPECT_COLOUR(device.Color(line + width, across), layout::kBackgroundColor);
+        EXPECT_COLOUR(device.Color(across, line + width), layout::kBackgroundColor);
     }
 }
 
@@ -166,7 +167,7 @@ TEST_F(GameTest, TwiceTheScaleDrawsTextAndMarksAnew) {
     ASSERT_NE(left, 0);
     EXPECT_GT(differing(RECT{left, top, left + layout::kMarkSize, top + layout::kMarkSize}), 8);
     // Yet the same picture: the mark's middle has the mark's colour at both scales.
-    EXPECT_EQ(device.Color(2 * left + 20, 2 * top + 20), layout::kMarkColor);
+    EXPECT_COLOUR(device.Color(2 * left + 20, 2 * top + 20), layout::kMarkColor);
 }
 
 // A window given a new scale (another screen, a page fitted anew) is drawn
@@ -183,10 +184,10 @@ TEST_F(GameTest, ARescaledWindowIsDrawnAgainAtItsNewScale) {
     const int across = static_cast<int>(Edge(1.5, layout::kBoardOrigin + 25));
     for (int k = 0; k <= layout::kSquaresPerSide; ++k) {
         const int line = static_cast<int>(Edge(1.5, layout::kBoardOrigin + 50 * k));
-        EXPECT_EQ(device.Color(line - 1, across), layout::kBackgroundColor) << "line " << k;
-        EXPECT_NE(device.Color(line, across), layout::kBackgroundColor) << "line " << k;
-        EXPECT_NE(device.Color(line + 1, across), layout::kBackgroundColor) << "line " << k;
-        EXPECT_EQ(device.Color(line + 2, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_COLOUR(device.Color(line - 1, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_NOT_COLOUR(device.Color(line, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_NOT_COLOUR(device.Color(line + 1, across), layout::kBackgroundColor) << "line " << k;
+        EXPECT_COLOUR(device.Color(line + 2, across), layout::kBackgroundColor) << "line " << k;
     }
     // Right of the score nothing is left black, as a part not drawn again would be.
     int unpainted = 0;

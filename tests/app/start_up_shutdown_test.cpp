@@ -4,6 +4,7 @@
 
 #include "app/layout.h"
 #include "game_fixture.h"
+#include "colour_check.h"
 
 namespace game_test {
 namespace {
@@ -49,16 +50,16 @@ TEST_F(StartUpShutdownTest, ClassBackgroundShowsUntilTheFirstFrameAndBeyondTheBa
     RunGame(500);
 
     ASSERT_GT(beforeFirstFrame.width, 0);
-    EXPECT_EQ(beforeFirstFrame.Color(5, 5), kGray);
-    EXPECT_EQ(beforeFirstFrame.Color(300, 300), kGray);
-    EXPECT_EQ(beforeFirstFrame.Color(beforeFirstFrame.width - 1, beforeFirstFrame.height - 1),
-              kGray);
+    EXPECT_COLOUR(beforeFirstFrame.Color(5, 5), kGray);
+    EXPECT_COLOUR(beforeFirstFrame.Color(300, 300), kGray);
+    EXPECT_COLOUR(beforeFirstFrame.Color(beforeFirstFrame.width - 1, beforeFirstFrame.height - 1),
+                  kGray);
 
     ASSERT_EQ(afterResize.width, 900);
     ASSERT_EQ(afterResize.height, 600);
-    EXPECT_EQ(afterResize.Color(700, 300), kGreen);  // the back buffer
-    EXPECT_EQ(afterResize.Color(850, 100), kGray);   // right of 800
-    EXPECT_EQ(afterResize.Color(100, 550), kGray);   // below 480
+    EXPECT_COLOUR(afterResize.Color(700, 300), kGreen);  // the back buffer
+    EXPECT_COLOUR(afterResize.Color(850, 100), kGray);   // right of 800
+    EXPECT_COLOUR(afterResize.Color(100, 550), kGray);   // below 480
 }
 
 w32layer::GdiObjectCounts Plus(w32layer::GdiObjectCounts base, int brushes, int fonts,

@@ -1,6 +1,7 @@
 // MessageBoxW on the headless backend: what is recorded, how it is dismissed,
 // and what runs while it is open.
 #include "layer_fixture.h"
+#include "colour_check.h"
 
 namespace layer_test {
 namespace {
@@ -141,8 +142,8 @@ TEST_F(MessageBoxTest, WhatWasDrawnOnAWindowDcShowsBeforeTheBoxOpens) {
     });
     MessageBoxW(hwnd, L"text", L"caption", MB_OK);
     EXPECT_EQ(presentsAtOpen, presentsBefore + 1);
-    EXPECT_EQ(inside, RGB(255, 0, 0));
-    EXPECT_EQ(outside, RGB(128, 128, 128));  // the class background
+    EXPECT_COLOUR(inside, RGB(255, 0, 0));
+    EXPECT_COLOUR(outside, RGB(128, 128, 128));  // the class background
     // Shown once: giving the DC back after the box shows nothing new.
     ReleaseDC(hwnd, dc);
     EXPECT_EQ(hl::PresentCount(), presentsBefore + 1);

@@ -1,6 +1,7 @@
 // A window grows no larger than the screen plus its frame, whoever asks:
 // the program when it creates the window, or the user dragging the border.
 #include "layer_fixture.h"
+#include "colour_check.h"
 
 namespace layer_test {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(LayerTest, APictureDrawnLargeIsPresentedSmallAfterAShrink) {
     ASSERT_EQ(frame.width, 40);
     ASSERT_EQ(frame.height, 30);
     EXPECT_EQ(frame.pixels.size(), 40u * 30u);
-    EXPECT_EQ(frame.Color(39, 29), RGB(1, 2, 3));
+    EXPECT_COLOUR(frame.Color(39, 29), RGB(1, 2, 3));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Windows: client size, creation and paint messages, closing, input packing,
 // resizing and minimising.
 #include "layer_fixture.h"
+#include "colour_check.h"
 
 #include <algorithm>
 
@@ -82,8 +83,8 @@ TEST_F(LayerTest, CreationShowAndFirstPaintReachTheProcedureBeforeTheCallsReturn
     const auto& frame = hl::LastFrame();
     ASSERT_EQ(frame.width, 784);
     ASSERT_EQ(frame.height, 441);
-    EXPECT_EQ(frame.Color(0, 0), kGray);
-    EXPECT_EQ(frame.Color(783, 440), kGray);
+    EXPECT_COLOUR(frame.Color(0, 0), kGray);
+    EXPECT_COLOUR(frame.Color(783, 440), kGray);
     // Nothing is left for the queue.
     EXPECT_TRUE(Drain().empty());
 }
@@ -253,11 +254,11 @@ TEST_F(LayerTest, ResizeKeepsThePictureAndPaintsOnlyWhatIsNew) {
     auto pixels = hl::CurrentPixels(hwnd);
     ASSERT_EQ(pixels.width, 500);
     ASSERT_EQ(pixels.height, 320);
-    EXPECT_EQ(pixels.Color(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(pixels.Color(383, 260), RGB(255, 0, 0));
-    EXPECT_EQ(pixels.Color(384, 0), kGray);
-    EXPECT_EQ(pixels.Color(0, 261), kGray);
-    EXPECT_EQ(pixels.Color(499, 319), kGray);
+    EXPECT_COLOUR(pixels.Color(0, 0), RGB(255, 0, 0));
+    EXPECT_COLOUR(pixels.Color(383, 260), RGB(255, 0, 0));
+    EXPECT_COLOUR(pixels.Color(384, 0), kGray);
+    EXPECT_COLOUR(pixels.Color(0, 261), kGray);
+    EXPECT_COLOUR(pixels.Color(499, 319), kGray);
     EXPECT_EQ(hl::LastFrame().width, 500);
 
     // Shrinking uncovers nothing and keeps what stays visible.
@@ -265,7 +266,7 @@ TEST_F(LayerTest, ResizeKeepsThePictureAndPaintsOnlyWhatIsNew) {
     EXPECT_TRUE(Drain().empty());
     pixels = hl::CurrentPixels(hwnd);
     ASSERT_EQ(pixels.width, 200);
-    EXPECT_EQ(pixels.Color(199, 99), RGB(255, 0, 0));
+    EXPECT_COLOUR(pixels.Color(199, 99), RGB(255, 0, 0));
 }
 
 TEST_F(LayerTest, RedrawClassStylesRepaintEverythingOnResize) {
@@ -274,7 +275,7 @@ TEST_F(LayerTest, RedrawClassStylesRepaintEverythingOnResize) {
     Paint(hwnd, RECT{0, 0, 384, 261}, RGB(255, 0, 0));
     hl::Resize(hwnd, 390, 261);
     Drain();
-    EXPECT_EQ(hl::CurrentPixels(hwnd).Color(0, 0), kGray);
+    EXPECT_COLOUR(hl::CurrentPixels(hwnd).Color(0, 0), kGray);
 }
 
 TEST_F(LayerTest, MinimisedWindowKeepsItsSizeAndPixels) {
@@ -299,8 +300,8 @@ TEST_F(LayerTest, MinimisedWindowKeepsItsSizeAndPixels) {
     EXPECT_FALSE(hl::IsMinimized(hwnd));
     EXPECT_EQ(Log().back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
     auto pixels = hl::CurrentPixels(hwnd);
-    EXPECT_EQ(pixels.Color(15, 15), RGB(0, 0, 255));
-    EXPECT_EQ(pixels.Color(35, 35), RGB(0, 255, 0));
+    EXPECT_COLOUR(pixels.Color(15, 15), RGB(0, 0, 255));
+    EXPECT_COLOUR(pixels.Color(35, 35), RGB(0, 255, 0));
     EXPECT_EQ(Drain(), std::vector<UINT>{WM_PAINT});
 }
 

@@ -1,5 +1,6 @@
 // BitBlt with SRCCOPY: a plain copy clipped to the source and the destination.
 #include "canvas.h"
+#include "colour_check.h"
 
 #include "case_name.h"
 
@@ -58,7 +59,7 @@ TEST_P(BitBltCase, CopiesOnlyWhereBothSurfacesHavePixels) {
             const bool inBlock = x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height;
             const bool inSource = sx >= 0 && sy >= 0 && sx < source.width() && sy < source.height();
             const COLORREF want = inBlock && inSource ? Pattern(sx, sy) : kGround;
-            ASSERT_EQ(dest.At(x, y), want) << c.name << " at " << x << "," << y;
+            ASSERT_COLOUR(dest.At(x, y), want) << c.name << " at " << x << "," << y;
         }
     }
 }
@@ -72,7 +73,7 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
     BitBlt(canvas.dc(), 2, 1, 6, 6, canvas.dc(), 0, 0, SRCCOPY);
     for (int y = 1; y < 7; ++y) {
         for (int x = 2; x < 8; ++x) {
-            ASSERT_EQ(canvas.At(x, y), Pattern(x - 2, y - 1)) << x << "," << y;
+            ASSERT_COLOUR(canvas.At(x, y), Pattern(x - 2, y - 1)) << x << "," << y;
         }
     }
 }
@@ -87,10 +88,10 @@ TEST(BitBlt, MonochromeSourceTakesTheDestinationsColours) {
     SetBkColor(dest.dc(), RGB(1, 2, 3));
     SetTextColor(dest.dc(), RGB(9, 8, 7));
     BitBlt(dest.dc(), 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY);
-    EXPECT_EQ(dest.At(0, 0), RGB(1, 2, 3));
-    EXPECT_EQ(dest.At(1, 0), RGB(9, 8, 7));
-    EXPECT_EQ(dest.At(2, 0), RGB(1, 2, 3));
-    EXPECT_EQ(dest.At(3, 0), RGB(9, 8, 7));
+    EXPECT_COLOUR(dest.At(0, 0), RGB(1, 2, 3));
+    EXPECT_COLOUR(dest.At(1, 0), RGB(9, 8, 7));
+    EXPECT_COLOUR(dest.At(2, 0), RGB(1, 2, 3));
+    EXPECT_COLOUR(dest.At(3, 0), RGB(9, 8, 7));
     DeleteDC(monoDc);
     DeleteObject(mono);
 }
@@ -101,7 +102,7 @@ TEST(BitBlt, RefusesUnknownDCsAndRasterOperations) {
     DeleteDC(gone);
     EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 2, 2, gone, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 2, 2, canvas.dc(), 0, 0, 0x00EE0086 /* SRCPAINT */));
-    EXPECT_EQ(canvas.At(0, 0), kGround);
+    EXPECT_COLOUR(canvas.At(0, 0), kGround);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "resources/bmp_decode.h"
 
 #include "case_name.h"
+#include "colour_check.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_P(BmpFormat, ReadsEveryPixelTopDown) {
     EXPECT_EQ(decoded->height, c.height);
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
-            ASSERT_EQ(decoded->pixels[static_cast<std::size_t>(y * c.width + x)], Pixel(x, y))
+            ASSERT_COLOUR(decoded->pixels[static_cast<std::size_t>(y * c.width + x)], Pixel(x, y))
                 << x << "," << y;
         }
     }

@@ -1,6 +1,7 @@
 // DrawTextW: centred, top-aligned, clipped to the rectangle, blended in the
 // text colour, with or without a background box.
 #include "canvas.h"
+#include "colour_check.h"
 #include "shared/text_lines.h"
 
 #include <gtest/gtest.h>
@@ -112,18 +113,18 @@ TEST_F(DrawText, OpaqueFillsTheTextBoxTransparentKeepsTheBackground) {
     DrawTextW(canvas_.dc(), L"32", 2, &rect, DT_CENTER);
     const int boxLeft = 20 + (110 - extent_.cx) / 2;
     // Corners of the text box are background, outside it the ground is untouched.
-    EXPECT_EQ(canvas_.At(boxLeft, 10), RGB(255, 0, 0));
-    EXPECT_EQ(canvas_.At(boxLeft + extent_.cx - 1, 10 + extent_.cy - 1), RGB(255, 0, 0));
-    EXPECT_EQ(canvas_.At(boxLeft - 1, 10), kGround);
-    EXPECT_EQ(canvas_.At(boxLeft, 10 + extent_.cy), kGround);
+    EXPECT_COLOUR(canvas_.At(boxLeft, 10), RGB(255, 0, 0));
+    EXPECT_COLOUR(canvas_.At(boxLeft + extent_.cx - 1, 10 + extent_.cy - 1), RGB(255, 0, 0));
+    EXPECT_COLOUR(canvas_.At(boxLeft - 1, 10), kGround);
+    EXPECT_COLOUR(canvas_.At(boxLeft, 10 + extent_.cy), kGround);
 
     canvas_.Clear(kGround);
     SetBkMode(canvas_.dc(), TRANSPARENT);
     DrawTextW(canvas_.dc(), L"32", 2, &rect, DT_CENTER);
-    EXPECT_EQ(canvas_.At(boxLeft, 10), kGround);
+    EXPECT_COLOUR(canvas_.At(boxLeft, 10), kGround);
     for (int y = 0; y < canvas_.height(); ++y) {
         for (int x = 0; x < canvas_.width(); ++x) {
-            ASSERT_NE(canvas_.At(x, y), RGB(255, 0, 0));
+            ASSERT_NOT_COLOUR(canvas_.At(x, y), RGB(255, 0, 0));
         }
     }
 }
@@ -179,7 +180,7 @@ TEST(DrawTextDefaults, TheSystemFontDrawsBlackOnWhite) {
     EXPECT_GT(height, 10);
     EXPECT_LE(height, 16);
     // OPAQUE by default with a white background and black text.
-    EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255));
+    EXPECT_COLOUR(canvas.At(0, 0), RGB(255, 255, 255));
     bool black = false;
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 80; ++x) {

@@ -1,6 +1,7 @@
 // Ellipse against Wine's rendering, measured with ellipse_probe.cpp (Windows
 // does not document which pixels the curve takes), and the pen and brush rules.
 #include "canvas.h"
+#include "colour_check.h"
 
 #include <gtest/gtest.h>
 
@@ -304,27 +305,27 @@ TEST(Ellipse, UsesTheSelectedPenAndBrush) {
     SelectObject(canvas.dc(), red);
     SelectObject(canvas.dc(), blue);
     Ellipse(canvas.dc(), 5, 5, 25, 25);
-    EXPECT_EQ(canvas.At(15, 5), RGB(255, 0, 0));   // top of the curve
-    EXPECT_EQ(canvas.At(5, 15), RGB(255, 0, 0));   // left
-    EXPECT_EQ(canvas.At(24, 15), RGB(255, 0, 0));  // right - 1
-    EXPECT_EQ(canvas.At(15, 24), RGB(255, 0, 0));  // bottom - 1
-    EXPECT_EQ(canvas.At(15, 15), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.At(25, 15), kGround);
-    EXPECT_EQ(canvas.At(15, 25), kGround);
-    EXPECT_EQ(canvas.At(5, 5), kGround);  // corner of the box
+    EXPECT_COLOUR(canvas.At(15, 5), RGB(255, 0, 0));   // top of the curve
+    EXPECT_COLOUR(canvas.At(5, 15), RGB(255, 0, 0));   // left
+    EXPECT_COLOUR(canvas.At(24, 15), RGB(255, 0, 0));  // right - 1
+    EXPECT_COLOUR(canvas.At(15, 24), RGB(255, 0, 0));  // bottom - 1
+    EXPECT_COLOUR(canvas.At(15, 15), RGB(0, 0, 255));
+    EXPECT_COLOUR(canvas.At(25, 15), kGround);
+    EXPECT_COLOUR(canvas.At(15, 25), kGround);
+    EXPECT_COLOUR(canvas.At(5, 5), kGround);  // corner of the box
 
     // A hollow brush leaves the inside alone; a null pen leaves no outline.
     canvas.Clear(kGround);
     SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
     Ellipse(canvas.dc(), 5, 5, 25, 25);
-    EXPECT_EQ(canvas.At(15, 5), RGB(255, 0, 0));
-    EXPECT_EQ(canvas.At(15, 15), kGround);
+    EXPECT_COLOUR(canvas.At(15, 5), RGB(255, 0, 0));
+    EXPECT_COLOUR(canvas.At(15, 15), kGround);
     canvas.Clear(kGround);
     SelectObject(canvas.dc(), blue);
     SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
     Ellipse(canvas.dc(), 5, 5, 25, 25);
-    EXPECT_EQ(canvas.At(15, 5), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.At(15, 15), RGB(0, 0, 255));
+    EXPECT_COLOUR(canvas.At(15, 5), RGB(0, 0, 255));
+    EXPECT_COLOUR(canvas.At(15, 15), RGB(0, 0, 255));
 
     SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
@@ -348,7 +349,7 @@ TEST(Ellipse, EmptyBoxDrawsNothing) {
     EXPECT_TRUE(Ellipse(canvas.dc(), 2, 6, 8, 6));
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
-            ASSERT_EQ(canvas.At(x, y), kGround) << x << "," << y;
+            ASSERT_COLOUR(canvas.At(x, y), kGround) << x << "," << y;
         }
     }
 }

@@ -1,6 +1,7 @@
 // FillRect: left and top included, right and bottom left out, with the brush
 // passed rather than the selected one.
 #include "canvas.h"
+#include "colour_check.h"
 
 #include "case_name.h"
 
@@ -45,7 +46,7 @@ TEST_P(FillRectCase, PaintsExactlyTheHalfOpenRectangle) {
         for (int x = 0; x < canvas.width(); ++x) {
             const bool inside = x >= c.painted.left && x < c.painted.right && y >= c.painted.top &&
                                 y < c.painted.bottom;
-            ASSERT_EQ(canvas.At(x, y), inside ? kPaint : kGround)
+            ASSERT_COLOUR(canvas.At(x, y), inside ? kPaint : kGround)
                 << c.name << " at " << x << "," << y;
         }
     }
@@ -62,7 +63,7 @@ TEST(FillRect, UsesTheBrushPassedNotTheSelectedOne) {
     SelectObject(canvas.dc(), selected);
     RECT rect{1, 1, 4, 4};
     FillRect(canvas.dc(), &rect, passed);
-    EXPECT_EQ(canvas.At(2, 2), RGB(0, 0, 255));
+    EXPECT_COLOUR(canvas.At(2, 2), RGB(0, 0, 255));
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
     DeleteObject(selected);
     DeleteObject(passed);
@@ -76,12 +77,12 @@ TEST(FillRect, StockBrushesHaveWindowsColours) {
         Canvas canvas(4, 4, kGround);
         RECT rect{0, 0, 4, 4};
         FillRect(canvas.dc(), &rect, static_cast<HBRUSH>(GetStockObject(index)));
-        EXPECT_EQ(canvas.At(1, 1), color) << index;
+        EXPECT_COLOUR(canvas.At(1, 1), color) << index;
     }
     Canvas canvas(4, 4, kGround);
     RECT rect{0, 0, 4, 4};
     FillRect(canvas.dc(), &rect, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
-    EXPECT_EQ(canvas.At(1, 1), kGround);
+    EXPECT_COLOUR(canvas.At(1, 1), kGround);
 }
 
 TEST(FillRect, ColourComponentsLandInTheirChannels) {

@@ -6,6 +6,7 @@
 #include <win32_layer/headless.h>
 
 #include "case_name.h"
+#include "colour_check.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,9 @@ class FrameAgain : public testing::Test {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 if (frame.Color(x, y) != expected(x, y)) {
-                    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    return "(" + std::to_string(x) + ", " + std::to_string(y) +
+                           "): " + colour_check::Hex(frame.Color(x, y)) + " against " +
+                           colour_check::Hex(expected(x, y));
                 }
             }
         }

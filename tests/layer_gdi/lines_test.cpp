@@ -1,6 +1,7 @@
 // MoveToEx/LineTo: the start pixel is drawn, the end pixel is not, and the end
 // becomes the current position.
 #include "canvas.h"
+#include "colour_check.h"
 
 #include "case_name.h"
 
@@ -56,7 +57,7 @@ TEST_P(LineToCase, DrawsUpToButNotIncludingTheEnd) {
     EXPECT_TRUE(drawn.count({c.from.x, c.from.y})) << c.name;
     EXPECT_FALSE(drawn.count({c.to.x, c.to.y})) << c.name;
     for (const auto& [x, y] : drawn) {
-        EXPECT_EQ(canvas.At(x, y), RGB(0, 0, 0));
+        EXPECT_COLOUR(canvas.At(x, y), RGB(0, 0, 0));
         // Every pixel lies within half a pixel of the ideal line, measured
         // along the minor axis.
         const double dx = c.to.x - c.from.x, dy = c.to.y - c.from.y;
@@ -90,13 +91,13 @@ TEST(LineTo, GridOfTheGameClosesOnlyWhereLinesCross) {
         MoveToEx(canvas.dc(), 25, y, nullptr);
         LineTo(canvas.dc(), 425, y);
     }
-    EXPECT_EQ(canvas.At(25, 25), RGB(0, 0, 0));
-    EXPECT_EQ(canvas.At(75, 425), RGB(0, 0, 0));
-    EXPECT_EQ(canvas.At(425, 75), RGB(0, 0, 0));
-    EXPECT_EQ(canvas.At(425, 425), kGround);
-    EXPECT_EQ(canvas.At(426, 425), kGround);
-    EXPECT_EQ(canvas.At(425, 424), RGB(0, 0, 0));  // last pixel of the line x = 425
-    EXPECT_EQ(canvas.At(424, 425), RGB(0, 0, 0));  // last pixel of the line y = 425
+    EXPECT_COLOUR(canvas.At(25, 25), RGB(0, 0, 0));
+    EXPECT_COLOUR(canvas.At(75, 425), RGB(0, 0, 0));
+    EXPECT_COLOUR(canvas.At(425, 75), RGB(0, 0, 0));
+    EXPECT_COLOUR(canvas.At(425, 425), kGround);
+    EXPECT_COLOUR(canvas.At(426, 425), kGround);
+    EXPECT_COLOUR(canvas.At(425, 424), RGB(0, 0, 0));  // last pixel of the line x = 425
+    EXPECT_COLOUR(canvas.At(424, 425), RGB(0, 0, 0));  // last pixel of the line y = 425
 }
 
 TEST(LineTo, ClipsToTheSurfaceAndUsesTheSelectedPen) {
@@ -106,19 +107,19 @@ TEST(LineTo, ClipsToTheSurfaceAndUsesTheSelectedPen) {
     MoveToEx(canvas.dc(), -50, 4, nullptr);
     LineTo(canvas.dc(), 60, 4);
     for (int x = 0; x < 10; ++x) {
-        EXPECT_EQ(canvas.At(x, 4), RGB(255, 255, 255)) << x;
+        EXPECT_COLOUR(canvas.At(x, 4), RGB(255, 255, 255)) << x;
     }
     // Far-off ends, as far as 32-bit coordinates go.
     MoveToEx(canvas.dc(), 2, 2000000000, nullptr);
     LineTo(canvas.dc(), 2, -2000000000);
     for (int y = 0; y < 10; ++y) {
-        EXPECT_EQ(canvas.At(2, y), RGB(255, 255, 255)) << y;
+        EXPECT_COLOUR(canvas.At(2, y), RGB(255, 255, 255)) << y;
     }
-    EXPECT_EQ(canvas.At(1, 0), kGround);
+    EXPECT_COLOUR(canvas.At(1, 0), kGround);
     SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
     MoveToEx(canvas.dc(), 0, 7, nullptr);
     LineTo(canvas.dc(), 9, 7);
-    EXPECT_EQ(canvas.At(3, 7), kGround);
+    EXPECT_COLOUR(canvas.At(3, 7), kGround);
 }
 
 }  // namespace

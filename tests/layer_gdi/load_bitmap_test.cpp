@@ -1,5 +1,6 @@
 // LoadBitmapW of the bitmaps that data/test.rc embeds with win32_layer_embed_resources.
 #include "canvas.h"
+#include "colour_check.h"
 
 #include <win32_layer/gdi_stats.h>
 
@@ -19,11 +20,11 @@ void ExpectTinyPicture(HBITMAP bitmap) {
     BitBlt(canvas.dc(), 1, 1, 3, 2, source, 0, 0, SRCCOPY);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(canvas.At(x + 1, y + 1), kTiny[y][x]) << x << "," << y;
+            EXPECT_COLOUR(canvas.At(x + 1, y + 1), kTiny[y][x]) << x << "," << y;
         }
     }
-    EXPECT_EQ(canvas.At(0, 0), RGB(0, 128, 0));
-    EXPECT_EQ(canvas.At(4, 3), RGB(0, 128, 0));
+    EXPECT_COLOUR(canvas.At(0, 0), RGB(0, 128, 0));
+    EXPECT_COLOUR(canvas.At(4, 3), RGB(0, 128, 0));
     DeleteDC(source);
 }
 

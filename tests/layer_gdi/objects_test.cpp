@@ -1,5 +1,6 @@
 // Selection, deletion, DC defaults, compatible bitmaps and the live-object counts.
 #include "canvas.h"
+#include "colour_check.h"
 
 #include <win32_layer/gdi_stats.h>
 
@@ -18,9 +19,9 @@ int BitsPerPixel(HBITMAP bitmap) {
 TEST(MemoryDc, StartsWithWindowsDefaults) {
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
-    EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+    EXPECT_COLOUR(GetBkColor(dc), RGB(255, 255, 255));
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
-    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+    EXPECT_COLOUR(GetTextColor(dc), RGB(0, 0, 0));
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
     EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
     EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
@@ -61,8 +62,8 @@ TEST(CreateCompatibleBitmap, MonochromeFromAFreshMemoryDcColourFromAColourOne) {
     RECT left{0, 0, 4, 8}, right{4, 0, 8, 8};
     FillRect(fresh, &left, light);
     FillRect(fresh, &right, dark);
-    EXPECT_EQ(GetPixel(fresh, 1, 1), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(fresh, 5, 1), RGB(0, 0, 0));
+    EXPECT_COLOUR(GetPixel(fresh, 1, 1), RGB(255, 255, 255));
+    EXPECT_COLOUR(GetPixel(fresh, 5, 1), RGB(0, 0, 0));
 
     DeleteDC(fresh);
     for (HGDIOBJ object :
@@ -122,7 +123,7 @@ TEST(DeleteObject, ASelectedObjectIsKeptAndStockObjectsIgnoreIt) {
     EXPECT_FALSE(DeleteObject(canvas.bitmap()));
     // Still alive and still drawing.
     Ellipse(canvas.dc(), 0, 0, 4, 4);
-    EXPECT_EQ(canvas.At(1, 1), RGB(9, 9, 9));
+    EXPECT_COLOUR(canvas.At(1, 1), RGB(9, 9, 9));
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
     EXPECT_TRUE(DeleteObject(brush));
     EXPECT_FALSE(DeleteObject(brush));  // already gone
@@ -133,7 +134,7 @@ TEST(DeleteObject, ASelectedObjectIsKeptAndStockObjectsIgnoreIt) {
     EXPECT_TRUE(DeleteObject(GetStockObject(GRAY_BRUSH)));
     RECT all{0, 0, 4, 4};
     FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-    EXPECT_EQ(canvas.At(0, 0), RGB(128, 128, 128));
+    EXPECT_COLOUR(canvas.At(0, 0), RGB(128, 128, 128));
 }
 
 TEST(DeleteDC, LetsGoOfEverythingSelectedWithoutFreeingIt) {
@@ -146,7 +147,7 @@ TEST(DeleteDC, LetsGoOfEverythingSelectedWithoutFreeingIt) {
     SelectObject(dc, pen);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(DeleteDC(dc));
-    EXPECT_EQ(GetBkColor(dc), CLR_INVALID);
+    EXPECT_COLOUR(GetBkColor(dc), CLR_INVALID);
     // All three usable and deletable now.
     Canvas canvas(4, 4, RGB(0, 0, 0));
     EXPECT_NE(SelectObject(canvas.dc(), brush), nullptr);
@@ -197,9 +198,9 @@ TEST(LiveGdiObjects, CountsWhatIsMadeUntilItIsReleased) {
 
 TEST(GetPixel, OutsideTheSurfaceIsInvalid) {
     Canvas canvas(3, 3, RGB(5, 6, 7));
-    EXPECT_EQ(canvas.At(2, 2), RGB(5, 6, 7));
-    EXPECT_EQ(canvas.At(3, 0), CLR_INVALID);
-    EXPECT_EQ(canvas.At(0, -1), CLR_INVALID);
+    EXPECT_COLOUR(canvas.At(2, 2), RGB(5, 6, 7));
+    EXPECT_COLOUR(canvas.At(3, 0), CLR_INVALID);
+    EXPECT_COLOUR(canvas.At(0, -1), CLR_INVALID);
 }
 
 }  // namespace

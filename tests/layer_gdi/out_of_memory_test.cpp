@@ -13,6 +13,7 @@
 #include <string>
 
 #include "plain_window.h"
+#include "colour_check.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST_F(GdiOutOfMemory, ADcWithoutItsBitmapDrawsIntoItsDefaultOne) {
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RECT all{0, 0, 800, 480};
     EXPECT_NE(FillRect(memory, &all, black), 0);
-    EXPECT_EQ(GetPixel(memory, 0, 0), RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(memory, 1, 0), CLR_INVALID);  // outside the 1 x 1 bitmap
+    EXPECT_COLOUR(GetPixel(memory, 0, 0), RGB(0, 0, 0));
+    EXPECT_COLOUR(GetPixel(memory, 1, 0), CLR_INVALID);  // outside the 1 x 1 bitmap
     BITMAP info{};
     ASSERT_NE(GetObjectW(GetCurrentObject(memory, OBJ_BITMAP), sizeof info, &info), 0);
     EXPECT_EQ(info.bmWidth, 1);

@@ -7,6 +7,7 @@
 #include <win32_layer/headless.h>
 
 #include "case_name.h"
+#include "colour_check.h"
 #include "plain_window.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,7 @@ class RecordedDrawing : public PlainWindowTest {
         HBITMAP bitmap = CreateCompatibleBitmap(window, kWidth, kHeight);
         SelectObject(dc, bitmap);
         if (direct) {
-            EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+            EXPECT_COLOUR(GetPixel(dc, 0, 0), RGB(0, 0, 0));
         }
         scene.draw(dc, *things_);
         Pixels pixels = Read(dc, kWidth, kHeight);
@@ -313,7 +314,7 @@ std::string FirstDifference(const Pixels& a, const Pixels& b, int width) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         if (a[i] != b[i]) {
             return "first at (" + std::to_string(i % width) + ", " + std::to_string(i / width) +
-                   ")";
+                   "): " + colour_check::Hex(a[i]) + " against " + colour_check::Hex(b[i]);
         }
     }
     return a.size() == b.size() ? "none" : "sizes differ";
@@ -346,8 +347,8 @@ TEST_P(RecordedScene, PresentedEqualsTheSameCallsDrawnDirectly) {
     }
     EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected, kWidth - 11);
     // Right of the copy the earlier present still shows, untouched by the second.
-    EXPECT_EQ(Shown(kWidth - 11, 10, 1, 1).front(),
-              direct[static_cast<std::size_t>((10 - 6) * kWidth + (kWidth - 11 - 10))]);
+    EXPECT_COLOUR(Shown(kWidth - 11, 10, 1, 1).front(),
+                  direct[static_cast<std::size_t>((10 - 6) * kWidth + (kWidth - 11 - 10))]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RecordedScene, testing::ValuesIn(kScenes),
@@ -453,7 +454,7 @@ TEST_F(RecordedDrawing, ASourceThatChangesIsCopiedAsItWasAtTheCall) {
         SelectObject(dc, source);
         RECT all{0, 0, 20, 20};
         FillRect(dc, &all, brush);
-        EXPECT_NE(GetPixel(dc, 0, 0), CLR_INVALID);  // made into pixels, as a resource is
+        EXPECT_NOT_COLOUR(GetPixel(dc, 0, 0), CLR_INVALID);  // made into pixels, as a resource is
         DeleteDC(dc);
     };
     const auto frame = [&](HDC dc) {
@@ -463,10 +464,10 @@ TEST_F(RecordedDrawing, ASourceThatChangesIsCopiedAsItWasAtTheCall) {
     };
     paintSource(things_->red);
     Present(frame);
-    EXPECT_EQ(Shown(15, 15, 1, 1).front(), RGB(220, 30, 40));
+    EXPECT_COLOUR(Shown(15, 15, 1, 1).front(), RGB(220, 30, 40));
     paintSource(things_->mark);
     Present(frame);
-    EXPECT_EQ(Shown(15, 15, 1, 1).front(), RGB(190, 239, 255));
+    EXPECT_COLOUR(Shown(15, 15, 1, 1).front(), RGB(190, 239, 255));
 
     // Recorded, then the source changes, then the picture is made and shown.
     HDC window = GetDC(hwnd_);
@@ -479,9 +480,9 @@ TEST_F(RecordedDrawing, ASourceThatChangesIsCopiedAsItWasAtTheCall) {
     HBITMAP copy = CreateCompatibleBitmap(window, kWidth, kHeight);
     SelectObject(check, copy);
     BitBlt(check, 0, 0, kWidth, kHeight, back, 0, 0, SRCCOPY);
-    EXPECT_EQ(GetPixel(check, 15, 15), RGB(190, 239, 255)) << "copied into another DC";
+    EXPECT_COLOUR(GetPixel(check, 15, 15), RGB(190, 239, 255)) << "copied into another DC";
     BitBlt(window, 0, 0, kWidth, kHeight, back, 0, 0, SRCCOPY);
-    EXPECT_EQ(GetPixel(window, 15, 15), RGB(190, 239, 255)) << "presented";
+    EXPECT_COLOUR(GetPixel(window, 15, 15), RGB(190, 239, 255)) << "presented";
     DeleteDC(check);
     DeleteObject(copy);
     DeleteDC(back);
@@ -505,8 +506,8 @@ TEST_F(RecordedDrawing, AReadInTheMiddleOfAFrameChangesNothing) {
         FillRect(dc, &all, things_->green);
         SelectObject(dc, things_->mark);
         Ellipse(dc, 60, 35, 70, 45);
-        EXPECT_EQ(GetPixel(dc, 65, 40), RGB(190, 239, 255));
-        EXPECT_EQ(GetPixel(dc, 60, 35), RGB(0, 128, 0));
+        EXPECT_COLOUR(GetPixel(dc, 65, 40), RGB(190, 239, 255));
+        EXPECT_COLOUR(GetPixel(dc, 60, 35), RGB(0, 128, 0));
         scene.draw(dc, *things_);
         Pixels pixels;
         if (present) {

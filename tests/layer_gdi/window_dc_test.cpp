@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "plain_window.h"
+#include "colour_check.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(WindowDc, PresentOfAnOversizedBackBufferIsClippedToTheClientArea) {
     ASSERT_EQ(frame.height, 441);
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
-            ASSERT_EQ(frame.Color(x, y), RGB(x & 0xFF, y & 0xFF, (x >> 8) | ((y >> 8) << 4)))
+            ASSERT_COLOUR(frame.Color(x, y), RGB(x & 0xFF, y & 0xFF, (x >> 8) | ((y >> 8) << 4)))
                 << x << "," << y;
         }
     }
@@ -60,17 +61,17 @@ TEST_F(WindowDc, DrawsInClientCoordinatesAndKeepsDefaults) {
     FillRect(window, &rect, green);
     MoveToEx(window, 0, 5, nullptr);
     LineTo(window, 10, 5);
-    EXPECT_EQ(GetPixel(window, 783, 440), RGB(0, 128, 0));
-    EXPECT_EQ(GetPixel(window, 784, 440), CLR_INVALID);
-    EXPECT_EQ(GetPixel(window, 769, 440), RGB(128, 128, 128));  // class background
-    EXPECT_EQ(GetPixel(window, 9, 5), RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(window, 10, 5), RGB(128, 128, 128));
+    EXPECT_COLOUR(GetPixel(window, 783, 440), RGB(0, 128, 0));
+    EXPECT_COLOUR(GetPixel(window, 784, 440), CLR_INVALID);
+    EXPECT_COLOUR(GetPixel(window, 769, 440), RGB(128, 128, 128));  // class background
+    EXPECT_COLOUR(GetPixel(window, 9, 5), RGB(0, 0, 0));
+    EXPECT_COLOUR(GetPixel(window, 10, 5), RGB(128, 128, 128));
     // A window DC holds no bitmap.
     HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
     EXPECT_EQ(SelectObject(window, bitmap), nullptr);
     EXPECT_EQ(ReleaseDC(hwnd_, window), 1);
     EXPECT_EQ(ReleaseDC(hwnd_, window), 0);
-    EXPECT_EQ(headless::LastFrame().Color(783, 440), RGB(0, 128, 0));
+    EXPECT_COLOUR(headless::LastFrame().Color(783, 440), RGB(0, 128, 0));
     DeleteObject(bitmap);
     DeleteObject(green);
 }
@@ -115,8 +116,9 @@ TEST_F(WindowDc, EachPresentRecordsThePictureOfTheWindowThatPresented) {
         const headless::Frame& frame = headless::LastFrame();
         EXPECT_EQ(frame.hwnd, steps[i].hwnd) << "step " << i;
         ASSERT_EQ(frame.pixels.size(), static_cast<std::size_t>(frame.width * frame.height));
-        EXPECT_EQ(frame.Color(0, 0), steps[i].colour) << "step " << i;
-        EXPECT_EQ(frame.Color(frame.width - 1, frame.height - 1), steps[i].colour) << "step " << i;
+        EXPECT_COLOUR(frame.Color(0, 0), steps[i].colour) << "step " << i;
+        EXPECT_COLOUR(frame.Color(frame.width - 1, frame.height - 1), steps[i].colour)
+            << "step " << i;
     }
     DestroyWindow(other);
 }
