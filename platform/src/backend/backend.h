@@ -65,8 +65,8 @@ struct Backend {
     bool (*createWindow)(HWND hwnd, const WindowParams& params);
     void (*destroyWindow)(HWND hwnd);
     void (*showWindow)(HWND hwnd, bool visible, bool minimized);
-    // The client pixels are drawn; show what pixels.changed and pixels.damage
-    // say changed, and nothing when nothing did.
+    // The client pixels are drawn; show what pixels.damage says changed, and
+    // nothing when nothing did.
     void (*present)(HWND hwnd, const PixelBuffer& pixels, bool minimized);
     // Memory the window is shown from, for width x height client pixels, rows
     // `stride` pixels apart, which the core then draws into directly; nullptr

@@ -95,13 +95,13 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     frame.minimized = minimized;
     frame.width = pixels.width;
     frame.height = pixels.height;
-    if (!same || (pixels.changed && pixels.damage.empty())) {
+    if (!same || pixels.damage.Everywhere()) {
         if (frame.pixels.capacity() > 2 * pixels.pixels.size()) {
             std::vector<std::uint32_t>().swap(frame.pixels);  // not a larger size's memory
         }
         frame.pixels = pixels.pixels;
-    } else if (pixels.changed) {
-        for (const RECT& rect : pixels.damage) {
+    } else {
+        for (const RECT& rect : pixels.damage.Rects()) {
             for (LONG y = rect.top; y < rect.bottom; ++y) {
                 const std::size_t at = static_cast<std::size_t>(y) * pixels.width + rect.left;
                 std::copy_n(pixels.pixels.begin() + static_cast<std::ptrdiff_t>(at),

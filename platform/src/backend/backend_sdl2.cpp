@@ -287,7 +287,7 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
     const ShownPixels shown = PixelsToShow(pixels);
     const bool fresh = !sdl.hasShown || surface->userdata != &sdl ||
                        sdl.shownWidth != shown.width || sdl.shownHeight != shown.height;
-    if (!fresh && !pixels.changed) {
+    if (!fresh && !pixels.damage.Any()) {
         return;  // nothing changed on the screen
     }
     x11::NoteRequests();
@@ -309,10 +309,10 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
             sdl.changed.push_back(area);
         }
     };
-    if (fresh || pixels.damage.empty()) {
+    if (fresh || pixels.damage.Everywhere()) {
         note(RECT{0, 0, shown.width, shown.height});
     } else {
-        for (const RECT& rect : pixels.damage) {
+        for (const RECT& rect : pixels.damage.Rects()) {
             note(DeviceRect(pixels, rect));
         }
     }

@@ -626,7 +626,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
     const int width = scaled ? pixels.deviceWidth : pixels.width;
     const int height = scaled ? pixels.deviceHeight : pixels.height;
     const bool sameSize = web.width == width && web.height == height;
-    if (web.hasShown && sameSize && (!pixels.changed || web.shown == shown)) {
+    if (web.hasShown && sameSize && (!pixels.damage.Any() || web.shown == shown)) {
         return;  // nothing changed on the screen
     }
     const std::size_t count = shown.size();

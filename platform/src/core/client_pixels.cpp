@@ -31,9 +31,7 @@ void ResizePixels(PixelBuffer& buffer, int width, int height) {
     buffer.lent = false;
     buffer.width = width;
     buffer.height = height;
-    buffer.picture.reset();
-    buffer.changed = true;
-    buffer.damage.clear();
+    buffer.Replaced();
 }
 
 void PlacePixels(Window& window) {
@@ -75,9 +73,7 @@ void PlacePixels(Window& window) {
     } else {
         return;
     }
-    buffer.picture.reset();
-    buffer.changed = true;
-    buffer.damage.clear();
+    buffer.Replaced();
     if (lost) {
         // As on Windows when a window's contents are gone: the program paints them again.
         Invalidate(window, RECT{0, 0, buffer.width, buffer.height}, true);
@@ -105,8 +101,7 @@ void PresentWindow(HWND hwnd) {
         backend->present(hwnd, window->pixels, window->minimized);
         window->pixels.drawn = false;
         if (!window->minimized) {
-            window->pixels.changed = false;  // a minimised window shows its changes on restore
-            window->pixels.damage.clear();
+            window->pixels.damage.Clear();  // a minimised window shows its changes on restore
         }
     }
 }

@@ -158,9 +158,7 @@ void SetWindowScale(HWND hwnd, double factor) {
     }
     buffer.scale.factor = factor;
     SizeDevicePixels(buffer);
-    buffer.picture.reset();
-    buffer.changed = true;
-    buffer.damage.clear();
+    buffer.Replaced();
     Invalidate(*window, RECT{0, 0, buffer.width, buffer.height}, true);
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace w32layer::gdi {
 
@@ -106,40 +105,7 @@ void FillArea(const Surface& surface, long long x0, long long y0, long long x1, 
 }
 
 void AddDamage(PixelBuffer& buffer, int left, int top, int right, int bottom) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, buffer.width);
-    bottom = std::min(bottom, buffer.height);
-    if (left >= right || top >= bottom) {
-        return;
-    }
-    // Changed with nothing listed means everywhere: nothing to add.
-    if (buffer.changed && buffer.damage.empty()) {
-        return;
-    }
-    const bool first = !buffer.changed;
-    buffer.changed = true;
-    if (first) {
-        buffer.damage.clear();
-    } else {
-        // A rectangle that grows the last one downwards (the next row of a copy) joins it.
-        RECT& last = buffer.damage.back();
-        if (last.left == left && last.right == right && last.bottom == top) {
-            last.bottom = bottom;
-            return;
-        }
-    }
-    constexpr std::size_t kMostRects = 256;
-    if ((left == 0 && top == 0 && right == buffer.width && bottom == buffer.height) ||
-        buffer.damage.size() >= kMostRects) {
-        buffer.damage.clear();  // everywhere
-        return;
-    }
-    try {
-        buffer.damage.push_back(RECT{left, top, right, bottom});
-    } catch (const std::bad_alloc&) {
-        buffer.damage.clear();  // everywhere, then
-    }
+    buffer.damage.Add(left, top, right, bottom, buffer.width, buffer.height);
 }
 
 }  // namespace w32layer::gdi

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "shared/damage.h"
 #include "shared/device_scale.h"
 
 #include <algorithm>
@@ -29,19 +30,23 @@ struct PixelBuffer {
     std::ptrdiff_t stride = 0;
     bool lent = false;                  // data is the backend's
     std::vector<std::uint32_t> pixels;  // the core's own, empty while lent
-    std::uint32_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
-    // Set by whatever may have written the pixels, cleared once they are shown,
-    // so an idle program that redraws the same picture costs no comparison.
-    bool changed = true;
-    // Where they changed, in client rectangles, while changed is set; an empty
-    // list means everywhere. Cleared with changed.
-    std::vector<RECT> damage;
-    // The recorded picture GDI last painted here whole; dropped by anything
-    // else that writes the pixels or changes their size.
+    // What changed since they were last shown, in client rectangles; added to
+    // by whatever writes them, cleared once shown, so an idle program that
+    // redraws the same picture costs no comparison.
+    Damage damage;
+    // The recorded picture GDI last painted here whole, which the pixels show;
+    // dropped by anything else that writes them or changes their size.
     std::shared_ptr<gdi::ShownPicture> picture;
-    // Set by every drawing call on a window DC, cleared once shown: what the
-    // program drew is shown once, when it gives the DC back or a box opens.
+    // A drawing call on a window DC since they were last shown, even one that
+    // changed nothing: what the program drew is shown once, when it gives the
+    // DC back or a box opens.
     bool drawn = false;
+    std::uint32_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+    // Rewritten or resized by other means than a recorded picture.
+    void Replaced() {
+        picture.reset();
+        damage.SetEverywhere();
+    }
     // At a scale other than 1 the window's picture is also painted, from the
     // same calls, in device pixels (deviceWidth * deviceHeight of them), which
     // the backend shows; the client pixels stay what the program reads back.
