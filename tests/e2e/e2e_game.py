@@ -44,6 +44,7 @@ import board_reader  # noqa: E402
 import expected  # noqa: E402
 import images  # noqa: E402
 import layout  # noqa: E402
+import scenario  # noqa: E402
 from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, Game,  # noqa: E402
                          edge, ensure_wine_prefix, scale_of_client)
 from x_session import WINDOW_MANAGERS, E2eFailure, Processes, XSession, wait_for  # noqa: E402
@@ -189,35 +190,22 @@ class Run:
     def wait_opening(self, game):
         return game.wait_board(self.opening, {BEFORE_FIRST_FRAME}, "the opening position")
 
+    def answer(self, game):
+        """How the scenarios answer a box on this game: checked, then closed with Enter."""
+        def answer(kind, step, announced):
+            if kind == "pass":
+                self.answer_box(game, "the pass notice", step.square, announced)
+            else:
+                box = self.answer_box(game, f"the result box ({step.result})", step.square,
+                                      announced)
+                self.result_box_sizes.append(box[2:])
+
+        return answer
+
     def play_step(self, game, step, before):
-        """Clicks the step's square and follows everything the expected program says
-        comes of it. Returns the number of boxes answered."""
-        game.click_square(*step.square)
-        shown = [before, step.pending]
-        boxes = 0
-        if step.reply and not step.passes and not step.result:
-            game.wait_board(step.reply, shown, f"the reply to {step.square}")
-            return 0
-        if step.reply:
-            shown.append(step.reply)
-        for number, board in enumerate(step.passes):
-            announced = step.passes[number - 1] if number else step.reply
-            self.answer_box(game, "the pass notice", step.square, announced)
-            shown.append(board)
-            boxes += 1
-            # When another box follows at once, the frame that raises it is not
-            # shown before the box; the last extra move must show.
-            if number + 1 == len(step.passes) and not step.result:
-                game.wait_board(board, shown, f"the computer's extra move after the pass "
-                                f"notice that followed {step.square}")
-        if step.result:
-            box = self.answer_box(game, f"the result box ({step.result})", step.square,
-                                  step.final)
-            game.wait_board(step.opening, shown + [step.final],
-                            f"the new game after {step.result}")
-            self.result_box_sizes.append(box[2:])
-            boxes += 1
-        return boxes
+        """Clicks the step's square and follows everything that comes of it.
+        Returns the number of boxes answered."""
+        return scenario.play_step(game, step, before, self.answer(game))
 
     def answer_box(self, game, what, square, announced):
         box = game.wait_box(f"{what} after the click on {square}")
@@ -488,23 +476,19 @@ def first_moves(run, target):
     steps = expected.first_marked_game(run.args.expected)[:4]
     if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":
         raise E2eFailure(f"the expected program does not open with (2, 4) answered by (2, 3)")
-    before = run.opening
-    for number, step in enumerate(steps):
-        run.play_step(game, step, before)
+
+    def after(number, step):
         image = game.client_image()
         game.save(image, f"move{number + 1}")
         counts = expected.counts(step.reply)
         _, similarity = check_score(image, target, counts, game)
         log(f"{target}: score {counts[0]} : {counts[1]}, count texts overlap {similarity:.2f}")
         log(f"{target}: click {step.square} answered: {step.reply}")
-        before = step.last_board()
 
-    game.key("Escape")
-    game.wait_board(run.opening, {before}, "the opening position after Escape")
-    log(f"{target}: Escape brought back the opening position")
-    # The new game plays like the first one.
-    run.play_step(game, steps[0], run.opening)
-    log(f"{target}: the new game answers (2, 4) with (2, 3) again")
+    # Escape brings back the opening position, and the new game plays like the first.
+    scenario.first_moves(game, steps, run.opening, after)
+    log(f"{target}: Escape brought back the opening position; the new game answers (2, 4) "
+        f"with (2, 3) again")
 
     code = game.close()
     if code != 0:
@@ -592,12 +576,7 @@ def check_active_after_box(game, what):
 
 
 def whole_game(run, target, which):
-    if which == "first":
-        steps = expected.first_marked_game(run.args.expected)
-    else:
-        steps = expected.play(run.args.expected, expected.pass_game_clicks(run.args.expected))
-        if not any(step.passes for step in steps):
-            raise E2eFailure("the searched click sequence has no pass notice")
+    steps = scenario.game_steps(run.args.expected, which)
     passes = sum(len(step.passes) for step in steps)
     log(f"{target}: {len(steps)} clicks, {passes} pass notices, result "
         f"{steps[-1].result}")
@@ -607,13 +586,7 @@ def whole_game(run, target, which):
         if game.session.window_manager:
             check_maximise(game)
     run.wait_opening(game)
-    before = run.opening
-    boxes = 0
-    for step in steps:
-        boxes += run.play_step(game, step, before)
-        before = step.last_board()
-    if not steps[-1].result:
-        raise E2eFailure("the expected game has no result")
+    boxes = scenario.play_game(game, steps, run.opening, run.answer(game))
     game.save(game.client_image(), f"after-{which}-game")
     sizes = set(run.pass_box_sizes)
     if run.pass_box_sizes and run.result_box_sizes:

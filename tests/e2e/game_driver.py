@@ -209,6 +209,9 @@ class Game:
         self.session.focus(self.window)
         self.session.key(name)
 
+    def escape(self):
+        self.key("Escape")
+
     def wait_box(self, what):
         def one_box():
             self._check_running()

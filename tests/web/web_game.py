@@ -40,6 +40,7 @@ import board_reader  # noqa: E402
 import expected  # noqa: E402
 import game_texts  # noqa: E402
 import images  # noqa: E402
+import scenario  # noqa: E402
 from browser import BrowserFailure, Page, Server, parse_png  # noqa: E402
 from e2e_game import check_background, check_score  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
@@ -171,6 +172,9 @@ class Run:
         driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                {"type": "touchEnd", "touchPoints": []})
 
+    def escape(self):
+        self.key(Keys.ESCAPE)
+
     def key(self, key):
         """A key press to whatever has the keyboard focus."""
         self.page.press(key)
@@ -184,23 +188,14 @@ class Run:
         self.page.open()
         self.wait_board(self.opening, {NO_WINDOW}, "the opening position")
 
-    def play_step(self, step, before, dismiss):
-        """Clicks the step's square and follows what the expected program says comes
-        of it; boxes are dismissed with dismiss(box, kind)."""
-        self.click_square(*step.square)
-        shown = {before, step.pending}
-        if step.reply and not step.passes and not step.result:
-            self.wait_board(step.reply, shown, f"the reply to {step.square}")
-            return
-        if step.reply:
-            shown.add(step.reply)
-        for board in step.passes:
-            dismiss(self.check_box(game_texts.PASS_NOTICE,
-                                   f"the pass notice after {step.square}"), "pass")
-            shown.add(board)
-        if step.passes and not step.result:
-            self.wait_board(step.passes[-1], shown, f"the extra move after {step.square}")
-        if step.result:
+    def answer(self, dismiss):
+        """How the scenarios answer a box on the page: checked, then closed with
+        dismiss(box, kind)."""
+        def answer(kind, step, announced):
+            if kind == "pass":
+                dismiss(self.check_box(game_texts.PASS_NOTICE,
+                                       f"the pass notice after {step.square}"), "pass")
+                return
             box = self.check_box(step.result, f"the result box after {step.square}")
             # Modal: a click on the board's marks (there are none) or anywhere on the
             # game's canvas does nothing while the box is open.
@@ -211,8 +206,13 @@ class Run:
                 raise E2eFailure(f"the result box went away after a click on the board: "
                                  f"{self.page.windows()}")
             dismiss(box, "result")
-            self.wait_board(step.opening, shown | {step.final}, f"the new game after "
-                            f"{step.result}")
+
+        return answer
+
+    def play_step(self, step, before, dismiss):
+        """Clicks the step's square and follows what the expected program says comes
+        of it; boxes are dismissed with dismiss(box, kind)."""
+        scenario.play_step(self, step, before, self.answer(dismiss))
 
     def check_box(self, text, what):
         box = self.wait_box(what)
@@ -357,19 +357,15 @@ def first_moves(run):
     run.click_square(0, 0)
     run.click(600, 300)
     run.stays(run.opening, "clicks on an unmarked square and beside the board")
-    before = run.opening
-    for step in steps:
-        run.play_step(step, before, None)
-        before = step.last_board()
-        run.check_label(before, f"the reply to {step.square}")
+
+    def after(number, step):
+        run.check_label(step.last_board(), f"the reply to {step.square}")
         log(f"clicked {step.square}; the computer replied; the label gives the score")
-    # Escape starts a new game at once.
-    run.key(Keys.ESCAPE)
-    run.wait_board(run.opening, {before}, "the new game after Escape")
-    log("Escape: the opening position")
+
+    # Escape starts a new game at once, which answers the first click again.
+    scenario.first_moves(run, steps, run.opening, after)
+    log("Escape: the opening position; the new game answers the first click again")
     # Focus elsewhere; a click on the canvas (beside the board) gives it back.
-    run.click_square(*steps[0].square)
-    run.wait_board(steps[0].reply, {run.opening, steps[0].pending}, "the reply again")
     run.page.js("document.activeElement.blur()")
     run.key(Keys.ESCAPE)
     run.stays(steps[0].reply, "Escape while the canvas has no focus")
@@ -392,14 +388,7 @@ def tap(run):
 
 
 def whole_game(run, which):
-    if which == "first":
-        steps = expected.first_marked_game(run.args.expected)
-    else:
-        steps = expected.play(run.args.expected, expected.pass_game_clicks(run.args.expected))
-        if not any(step.passes for step in steps):
-            raise E2eFailure("the searched click sequence has no pass notice")
-    if not steps[-1].result:
-        raise E2eFailure("the expected game has no result")
+    steps = scenario.game_steps(run.args.expected, which)
     dismissed = []
 
     def dismiss(box, kind):
@@ -418,10 +407,7 @@ def whole_game(run, which):
         dismissed.append(f"{box['text']} ({how})")
 
     run.start()
-    before = run.opening
-    for step in steps:
-        run.play_step(step, before, dismiss)
-        before = step.last_board()
+    scenario.play_game(run, steps, run.opening, run.answer(dismiss))
     if not run.focused() == GAME:
         raise E2eFailure(f"after the box the focus is on {run.focused()}, want the game")
     log(f"{which} game: {len(steps)} clicks, boxes {dismissed}; the new game is on the board")
