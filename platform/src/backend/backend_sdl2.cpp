@@ -257,12 +257,12 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
         const ShownPixels shown = PixelsToShow(pixels);
         const bool fresh =
             !sdl.hasShown || sdl.shownWidth != shown.width || sdl.shownHeight != shown.height;
-        if (!fresh && !pixels.changed) {
+        if (!fresh && !pixels.damage.Any()) {
             return;
         }
-        sdl.changed.clear();
-        if (!fresh) {
-            for (const RECT& rect : pixels.damage) {
+        sdl.changed.clear();  // empty: all of it
+        if (!fresh && !pixels.damage.Everywhere()) {
+            for (const RECT& rect : pixels.damage.Rects()) {
                 const RECT device = DeviceRect(pixels, rect);
                 sdl.changed.push_back(SDL_Rect{static_cast<int>(device.left),
                                                static_cast<int>(device.top),
