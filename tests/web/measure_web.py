@@ -12,6 +12,9 @@
 - the renderer's CPU at rest against an empty page that wakes ten times a
   second, in interleaved pairs (the game, then the empty page, in fresh
   browsers), as a ratio
+- beside them, a page whose program only sleeps 100 ms at a time, built with
+  the game's own link flags (Asyncify and all): what waking a wasm program
+  through Asyncify costs by itself, whatever the program then does
 - timers the page sets in 10 s while its tab is in the background
 
   measure_web.py --site build/web/site --linux-exe build/linux/nekoflip
@@ -20,7 +23,9 @@
 import argparse
 import gzip
 import os
+import shlex
 import statistics
+import subprocess
 import sys
 import time
 
@@ -158,17 +163,57 @@ def renderer_at_rest(site, ready):
         page.close()
 
 
-def rest_against_empty(site, work):
+SLEEPER = """#include <emscripten.h>
+EM_ASYNC_JS(void, sleep_ms, (int ms), { await new Promise(done => setTimeout(done, ms)); });
+EM_JS(void, started, (), { window.sleeperStarted = true; });
+int main() {
+    started();
+    for (;;) sleep_ms(100);
+}
+"""
+
+
+def link_flags(web_build):
+    """The -s and -O options the web build links the game with."""
+    with open(os.path.join(web_build, "build.ninja")) as f:
+        for line in f:
+            if line.strip().startswith("LINK_FLAGS") and "-sASYNCIFY" in line:
+                return [flag for flag in shlex.split(line.split("=", 1)[1])
+                        if flag.startswith(("-s", "-O"))]
+    raise RuntimeError(f"no Asyncify link flags in {web_build}/build.ninja")
+
+
+def sleeper_page(work, web_build):
+    """A page whose wasm program sleeps 100 ms at a time, linked as the game is."""
+    folder = os.path.join(work, "sleeper-page")
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.join(folder, "sleeper.cpp")
+    with open(source, "w") as f:
+        f.write(SLEEPER)
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write('<!doctype html><title>sleeper</title><script src="sleeper.js"></script>\n')
+    env = dict(os.environ)
+    if os.path.isdir("/usr/share/nodejs"):
+        env.setdefault("NODE_PATH", "/usr/share/nodejs")  # emscripten's tools need acorn
+    subprocess.run(["em++", *link_flags(web_build), source, "-o",
+                    os.path.join(folder, "sleeper.js")], check=True, env=env)
+    return folder
+
+
+def rest_against_empty(site, work, web_build):
+    """(game, sleeper, empty page) CPU ms, interleaved, in fresh browsers each."""
     empty = os.path.join(work, "empty-page")
     os.makedirs(empty, exist_ok=True)
     with open(os.path.join(empty, "index.html"), "w") as f:
         f.write(EMPTY_PAGE)
-    pairs = []
+    sleeper = sleeper_page(work, web_build)
+    rounds = []
     for _ in range(PAIRS):
         game = renderer_at_rest(site, "return nekoflipFirstBoard")
+        slept = renderer_at_rest(sleeper, "return window.sleeperStarted === true")
         bare = renderer_at_rest(empty, "return document.readyState == 'complete'")
-        pairs.append((game, bare))
-    return pairs
+        rounds.append((game, slept, bare))
+    return rounds
 
 
 def hidden_timers(site):
@@ -220,9 +265,11 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--linux-exe", required=True)
     parser.add_argument("--work-dir", default="build/web/measure")
+    parser.add_argument("--web-build", default="build/web",
+                        help="the web preset's build folder, for its link flags")
     args = parser.parse_args()
 
-    pairs = rest_against_empty(args.site, args.work_dir)
+    rounds = rest_against_empty(args.site, args.work_dir, args.web_build)
     shown, hidden, state = hidden_timers(args.site)
     loads, renderer, rest, renderer_count = browser_figures(args.site)
     linux = linux_idle(args.linux_exe)
@@ -238,11 +285,16 @@ def main():
           f"{percent(rest, IDLE_SECONDS):.2f} % of a core |")
     print(f"| idle CPU over {IDLE_SECONDS} s, the Linux build in Xvfb | "
           f"{percent(linux, IDLE_SECONDS):.2f} % of a core |")
-    ratios = [game / bare for game, bare in pairs if bare > 0]
-    print(f"| renderer CPU at rest / empty 10 Hz page, {len(pairs)} interleaved pairs of "
+    ratios = [game / bare for game, _, bare in rounds if bare > 0]
+    print(f"| renderer CPU at rest / empty 10 Hz page, {len(rounds)} interleaved pairs of "
           f"{PAIR_SECONDS} s (median; pairs) | {statistics.median(ratios):.2f} "
           f"({' '.join(f'{r:.2f}' for r in ratios)}; CPU ms "
-          f"{' '.join(f'{g:.0f}/{b:.0f}' for g, b in pairs)}) |")
+          f"{' '.join(f'{g:.0f}/{b:.0f}' for g, _, b in rounds)}) |")
+    floors = [slept / bare for _, slept, bare in rounds if bare > 0]
+    print(f"| renderer CPU at rest, a wasm page that only sleeps 100 ms (the game's link "
+          f"flags) / empty 10 Hz page, interleaved with the above | "
+          f"{statistics.median(floors):.2f} ({' '.join(f'{r:.2f}' for r in floors)}; CPU ms "
+          f"{' '.join(f'{s:.0f}/{b:.0f}' for _, s, b in rounds)}) |")
     print(f"| timers set by the page in 10 s: shown / in a background tab | {shown} / "
           f"{hidden} (back in front: {state}) |")
 
