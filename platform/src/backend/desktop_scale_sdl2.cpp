@@ -1,6 +1,7 @@
 #include "backend/desktop_scale_sdl2.h"
 
 #include "backend/desktop_scale.h"
+#include "backend/x11_window_of_sdl2.h"
 
 #include <SDL_syswm.h>
 
@@ -31,29 +32,22 @@ const SettingsXlib& Library() {
         if (handle == nullptr) {
             return found;
         }
-        auto look = [handle](auto& function, const char* name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            return function != nullptr;
-        };
-        found.loaded = look(found.internAtom, "XInternAtom") &&
-                       look(found.getSelectionOwner, "XGetSelectionOwner") &&
-                       look(found.getWindowProperty, "XGetWindowProperty") &&
-                       look(found.free, "XFree") && look(found.defaultScreen, "XDefaultScreen") &&
-                       look(found.resourceManagerString, "XResourceManagerString");
+        using x11::LookUp;
+        found.loaded = LookUp(handle, "XInternAtom", found.internAtom) &&
+                       LookUp(handle, "XGetSelectionOwner", found.getSelectionOwner) &&
+                       LookUp(handle, "XGetWindowProperty", found.getWindowProperty) &&
+                       LookUp(handle, "XFree", found.free) &&
+                       LookUp(handle, "XDefaultScreen", found.defaultScreen) &&
+                       LookUp(handle, "XResourceManagerString", found.resourceManagerString);
         return found;
     }();
     return xlib;
 }
 
 Display* DisplayOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
-    }
-    return info.info.x11.display;
+    Display* display = nullptr;
+    Window id = 0;
+    return x11::X11WindowOf(window, display, id) ? display : nullptr;
 }
 
 // Xft/DPI from the settings of the screen's XSETTINGS manager, if one runs.

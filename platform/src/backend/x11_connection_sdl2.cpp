@@ -1,5 +1,7 @@
 #include "backend/x11_connection.h"
 
+#include "backend/x11_window_of_sdl2.h"
+
 #include <SDL_syswm.h>
 
 #include <dlfcn.h>
@@ -29,9 +31,9 @@ void NoteConnection(SDL_Window* window) {
     if (g_connection.display != nullptr) {
         return;
     }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    Display* display = nullptr;
+    Window id = 0;
+    if (!X11WindowOf(window, display, id)) {
         return;
     }
     // SDL loaded libX11 and keeps it until the process ends; look, never load.
@@ -49,7 +51,7 @@ void NoteConnection(SDL_Window* window) {
     if (connectionNumber == nullptr || found.queueLength == nullptr || found.flush == nullptr) {
         return;
     }
-    found.display = info.info.x11.display;
+    found.display = display;
     found.fd = connectionNumber(found.display);
     g_connection = found;
 #else

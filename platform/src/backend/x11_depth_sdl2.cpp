@@ -1,6 +1,6 @@
 #include "backend/x11_depth_sdl2.h"
 
-#include <SDL_syswm.h>
+#include "backend/x11_window_of_sdl2.h"
 
 #include <cstdio>
 
@@ -10,10 +10,9 @@ namespace {
 // The depth of the display's default visual, or 0 when it is no X11 window.
 int DisplayDepth(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        Display* display = info.info.x11.display;
+    Display* display = nullptr;
+    Window id = 0;
+    if (X11WindowOf(window, display, id)) {
         return DefaultDepth(display, DefaultScreen(display));
     }
 #else

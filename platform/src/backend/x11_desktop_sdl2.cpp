@@ -1,5 +1,7 @@
 #include "backend/x11_desktop_sdl2.h"
 
+#include "backend/x11_window_of_sdl2.h"
+
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -34,14 +36,9 @@ const Xlib& Library() {
         if (handle == nullptr) {
             return found;
         }
-        found.setErrorHandler =
-            reinterpret_cast<decltype(found.setErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
-        found.internAtom =
-            reinterpret_cast<decltype(found.internAtom)>(dlsym(handle, "XInternAtom"));
-        found.changeProperty =
-            reinterpret_cast<decltype(found.changeProperty)>(dlsym(handle, "XChangeProperty"));
-        found.loaded = found.setErrorHandler != nullptr && found.internAtom != nullptr &&
-                       found.changeProperty != nullptr;
+        found.loaded = LookUp(handle, "XSetErrorHandler", found.setErrorHandler) &&
+                       LookUp(handle, "XInternAtom", found.internAtom) &&
+                       LookUp(handle, "XChangeProperty", found.changeProperty);
         return found;
     }();
     return xlib;
@@ -53,17 +50,7 @@ struct X11Window {
 };
 
 bool Find(SDL_Window* window, X11Window& out) {
-    if (!Library().loaded) {
-        return false;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return false;
-    }
-    out.display = info.info.x11.display;
-    out.window = info.info.x11.window;
-    return true;
+    return Library().loaded && X11WindowOf(window, out.display, out.window);
 }
 
 void SetAtoms(const X11Window& x, const char* property, const char* const* values, int count,

@@ -1,5 +1,7 @@
 #include "backend/x11_events_sdl2.h"
 
+#include "backend/x11_window_of_sdl2.h"
+
 #include <SDL_syswm.h>
 
 #include <cstdint>
@@ -41,26 +43,21 @@ struct Libraries {
     XIEventMask* (*getSelectedEvents)(Display*, Window, int*) = nullptr;
 };
 
-template <typename Function>
-void Find(void* library, const char* name, Function& function) {
-    function = library != nullptr ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
-}
-
 // Null when SDL runs without XInput 2: SDL then keeps the keys.
 const Libraries* KeyLibraries() {
     static const Libraries* found = []() -> const Libraries* {
         static Libraries libraries;
         void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
         void* xi = dlopen("libXi.so.6", RTLD_NOW | RTLD_NOLOAD);
-        Find(x11, "XQueryExtension", libraries.queryExtension);
-        Find(x11, "XGetWindowAttributes", libraries.getWindowAttributes);
-        Find(x11, "XSelectInput", libraries.selectInput);
-        Find(x11, "XkbKeycodeToKeysym", libraries.keycodeToKeysym);
-        Find(x11, "XFree", libraries.free);
-        Find(x11, "XPutBackEvent", libraries.putBackEvent);
-        Find(xi, "XIQueryVersion", libraries.queryVersion);
-        Find(xi, "XISelectEvents", libraries.selectEvents);
-        Find(xi, "XIGetSelectedEvents", libraries.getSelectedEvents);
+        LookUp(x11, "XQueryExtension", libraries.queryExtension);
+        LookUp(x11, "XGetWindowAttributes", libraries.getWindowAttributes);
+        LookUp(x11, "XSelectInput", libraries.selectInput);
+        LookUp(x11, "XkbKeycodeToKeysym", libraries.keycodeToKeysym);
+        LookUp(x11, "XFree", libraries.free);
+        LookUp(x11, "XPutBackEvent", libraries.putBackEvent);
+        LookUp(xi, "XIQueryVersion", libraries.queryVersion);
+        LookUp(xi, "XISelectEvents", libraries.selectEvents);
+        LookUp(xi, "XIGetSelectedEvents", libraries.getSelectedEvents);
         // Both stay loaded: SDL holds them until the process ends.
         for (void* library : {x11, xi}) {
             if (library != nullptr) {
@@ -270,17 +267,6 @@ bool TakeKeys(Display* display, Window window) {
     return true;
 }
 
-bool FindX11(SDL_Window* window, Display*& display, Window& xwindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return false;
-    }
-    display = info.info.x11.display;
-    xwindow = info.info.x11.window;
-    return true;
-}
-
 #endif
 
 }  // namespace
@@ -323,7 +309,7 @@ void WatchWindow(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     Window xwindow = 0;
-    if (g_eventType == 0 || !FindX11(window, display, xwindow)) {
+    if (g_eventType == 0 || !X11WindowOf(window, display, xwindow)) {
         return;
     }
     g_windows[xwindow] = Watched{SDL_GetWindowID(window), TakeKeys(display, xwindow)};
@@ -336,7 +322,7 @@ void ForgetWindow(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     Window xwindow = 0;
-    if (g_eventType == 0 || !FindX11(window, display, xwindow)) {
+    if (g_eventType == 0 || !X11WindowOf(window, display, xwindow)) {
         return;
     }
     auto found = g_windows.find(xwindow);

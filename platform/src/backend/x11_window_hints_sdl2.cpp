@@ -1,5 +1,7 @@
 #include "backend/x11_window_hints_sdl2.h"
 
+#include "backend/x11_window_of_sdl2.h"
+
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -29,11 +31,6 @@ struct Xlib {
     bool loaded = false;
 };
 
-template <typename Function>
-void Look(void* handle, const char* name, Function& out) {
-    out = reinterpret_cast<Function>(dlsym(handle, name));
-}
-
 const Xlib& Library() {
     static const Xlib xlib = [] {
         Xlib found;
@@ -41,15 +38,15 @@ const Xlib& Library() {
         if (handle == nullptr) {
             return found;  // SDL runs another driver
         }
-        Look(handle, "XInternAtom", found.internAtom);
-        Look(handle, "XChangeProperty", found.changeProperty);
-        Look(handle, "XGetWindowProperty", found.getWindowProperty);
-        Look(handle, "XFree", found.free);
-        Look(handle, "XGetWMNormalHints", found.getNormalHints);
-        Look(handle, "XSetWMNormalHints", found.setNormalHints);
-        Look(handle, "XSendEvent", found.sendEvent);
-        Look(handle, "XRaiseWindow", found.raiseWindow);
-        Look(handle, "XDefaultRootWindow", found.defaultRoot);
+        LookUp(handle, "XInternAtom", found.internAtom);
+        LookUp(handle, "XChangeProperty", found.changeProperty);
+        LookUp(handle, "XGetWindowProperty", found.getWindowProperty);
+        LookUp(handle, "XFree", found.free);
+        LookUp(handle, "XGetWMNormalHints", found.getNormalHints);
+        LookUp(handle, "XSetWMNormalHints", found.setNormalHints);
+        LookUp(handle, "XSendEvent", found.sendEvent);
+        LookUp(handle, "XRaiseWindow", found.raiseWindow);
+        LookUp(handle, "XDefaultRootWindow", found.defaultRoot);
         dlclose(handle);  // still loaded: SDL holds it
         found.loaded = found.internAtom && found.changeProperty && found.getWindowProperty &&
                        found.free && found.getNormalHints && found.setNormalHints &&
@@ -60,15 +57,7 @@ const Xlib& Library() {
 }
 
 bool Find(SDL_Window* window, Display*& display, Window& id) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        !Library().loaded) {
-        return false;
-    }
-    display = info.info.x11.display;
-    id = info.info.x11.window;
-    return true;
+    return Library().loaded && X11WindowOf(window, display, id);
 }
 
 #endif
