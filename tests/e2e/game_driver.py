@@ -98,12 +98,18 @@ class Game:
         if self.target == "windows":
             self.session.processes.add_cleanup(self._stop_wineserver)
 
+        seen = []  # the last look's windows, for the message if none comes
+
         def window_up():
             self._check_running()
-            windows = self.session.visible_windows(WINDOW_NAME)
-            return windows[0] if len(windows) == 1 else None
+            seen[:] = self.session.visible_windows(WINDOW_NAME)
+            return seen[0] if len(seen) == 1 else None
 
-        self.window = wait_for("the window titled Nekoflip", window_up, 60)
+        try:
+            self.window = wait_for("the window titled Nekoflip", window_up, 60)
+        except E2eFailure as failure:
+            raise E2eFailure(f"{failure} (the game runs; mapped windows of that name at "
+                             f"the last look: {seen or 'none'})") from None
         x, y, width, height = self.session.window_geometry(self.window)
         self.origin = (x, y)
         self.size = (width, height)
