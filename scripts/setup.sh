@@ -68,8 +68,8 @@ if ! { mkdir -p "$root/build" && : >"$log"; } 2>/dev/null; then
     log=$(mktemp --tmpdir nekoflip-setup-apt.XXXXXX.log)
 fi
 
-# Reads apt's output with its status lines (APT::Status-Fd) mixed in: every
-# line goes into the log; the status lines drive one progress line, redrawn
+# Reads apt's status lines (APT::Status-Fd): every line goes into the log
+# beside apt's own output; the status lines drive one progress line, redrawn
 # on a terminal and a line a quarter elsewhere. With "lists", only a
 # terminal hears that the package lists are read.
 progress() {
@@ -108,8 +108,13 @@ apt_quietly() {
     # sudo resets the environment; env carries the front end through it.
     local shown=install
     [[ $1 == update ]] && shown=lists
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o APT::Status-Fd=1 \
-        -o Dpkg::Use-Pty=0 "$@" </dev/null 2>&1 | progress "$shown"
+    # The status lines come on descriptor 3, made inside sudo (which closes
+    # the rest), and apt's own output on stderr: dpkg closes its status
+    # descriptor for maintainer scripts, and those that write to stdout
+    # (libxml-sax-perl's) fail when that descriptor is stdout.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
+        'exec apt-get -o APT::Status-Fd=3 -o Dpkg::Use-Pty=0 "$@" 3>&1 1>&2' apt-get "$@" \
+        </dev/null 2>>"$log" | progress "$shown"
     return "${PIPESTATUS[0]}"
 }
 
