@@ -28,7 +28,7 @@ test_packages=(
     valgrind file dpkg-dev desktop-file-utils unzip python3-xlib
     zlib1g-dev lintian appstream gzip librsvg2-bin
     openbox xfwm4 metacity dbus-daemon dbus-x11 x11-xserver-utils
-    kwin-x11 mutter
+    kwin-x11 mutter xwayland
     sway grim wtype libwayland-dev
 )
 
