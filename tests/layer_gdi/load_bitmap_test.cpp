@@ -1,10 +1,18 @@
 // LoadBitmapW of the bitmaps that data/test.rc embeds with win32_layer_embed_resources.
 #include "canvas.h"
 #include "colour_check.h"
+#include "resources/resource_registry.h"
 
 #include <win32_layer/gdi_stats.h>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +77,84 @@ TEST(LoadBitmapW, ResourceBitmapsAreCountedApartFromCreatedOnes) {
     EXPECT_EQ(during.resourceBitmaps, before.resourceBitmaps + 1);
     DeleteObject(bitmap);
     EXPECT_EQ(w32layer::LiveGdiObjects(), before);
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// 24-bit pictures are embedded in a mirrored form, the rest as they are: what
+// the registry gives back must be the file either way.
+TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {{"tiny", "tiny.bmp"},
+                 {"truncated", "truncated.bmp"},
+                 {"mirror", "mirror.bmp"},
+                 {"disc", "../../../res/ico2.bmp"},
+                 {"disc@2x", "../../../res/ico2@2x.bmp"},
+                 {"disc@3x", "../../../res/ico2@3x.bmp"}};
+    for (const auto& c : cases) {
+        const auto file = FileBytes(std::string(TEST_BITMAP_DIR) + "/" + c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        const auto* bitmap = w32layer::resources::FindBitmap(c.name);
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        EXPECT_EQ(std::vector<std::uint8_t>(bitmap->data, bitmap->data + bitmap->size), file)
+            << c.name;
+    }
+}
+
+// The mirrored form of a 2 x 1 picture: the header, the left pixel, no
+// differing pixels, two bytes of padding; then one spare byte.
+constexpr std::size_t kTwoByOneForm = 61;
+std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
+    std::array<unsigned char, kTwoByOneForm + 1> form{};
+    form[0] = 'B';
+    form[1] = 'M';
+    form[10] = 54;
+    form[14] = 40;
+    form[18] = 2;
+    form[22] = 1;
+    form[26] = 1;
+    form[28] = 24;
+    form[54] = 10;
+    form[55] = 20;
+    form[56] = 30;
+    return form;
+}
+
+TEST(EmbeddedBitmaps, AMirroredFormIsMadeWholeOrNotAtAll) {
+    const auto good = MirroredTwoByOne();
+    w32layer::RegisterMirroredBitmapResource("two", good.data(), kTwoByOneForm, 62);
+    const auto* two = w32layer::resources::FindBitmap("two");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->size, 62u);
+    EXPECT_EQ(std::vector<std::uint8_t>(two->data + 54, two->data + 62),
+              (std::vector<std::uint8_t>{10, 20, 30, 10, 20, 30, 0, 0}));
+
+    const struct {
+        const char* name;
+        std::size_t formSize;
+        std::size_t fileSize;
+        std::size_t changed;  // a byte set to value, when below formSize
+        unsigned char value;
+    } broken[] = {{"shorter", kTwoByOneForm - 1, 62, kTwoByOneForm, 0},
+                  {"longer", kTwoByOneForm + 1, 62, kTwoByOneForm, 0},
+                  {"header-only", 20, 62, kTwoByOneForm, 0},
+                  {"other-size", kTwoByOneForm, 66, kTwoByOneForm, 0},
+                  // Two differing pixels where the right half has one.
+                  {"past-the-row", kTwoByOneForm, 62, 58, 2},
+                  {"no-width", kTwoByOneForm, 62, 18, 0}};
+    for (const auto& b : broken) {
+        auto form = good;
+        if (b.changed < b.formSize) {
+            form[b.changed] = b.value;
+        }
+        w32layer::RegisterMirroredBitmapResource(b.name, form.data(), b.formSize, b.fileSize);
+        EXPECT_EQ(w32layer::resources::FindBitmap(b.name), nullptr) << b.name;
+    }
 }
 
 }  // namespace

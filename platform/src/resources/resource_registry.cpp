@@ -1,6 +1,9 @@
 #include "resources/resource_registry.h"
 
+#include <cstring>
+#include <forward_list>
 #include <map>
+#include <vector>
 
 namespace w32layer::resources {
 
@@ -22,6 +25,66 @@ std::map<std::string, EmbeddedBitmap>& Bitmaps() {
     return bitmaps;
 }
 
+std::uint32_t Little(const unsigned char* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+// Each row holds its left half, then the first and the number of right-half
+// pixels that differ from the left half's mirror image, those pixels and the
+// row's padding; the header before the pixels is as in the file. False when
+// the form does not add up to file_size bytes.
+bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size,
+              std::vector<std::uint8_t>& file) {
+    if (size < 26) {
+        return false;
+    }
+    const std::size_t offset = Little(data + 10, 4);
+    const std::size_t width = Little(data + 18, 4);
+    auto height = static_cast<std::int32_t>(Little(data + 22, 4));
+    if (offset > size || width == 0 || width > 511 || height == 0) {
+        return false;
+    }
+    const auto rows =
+        static_cast<std::size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+    const std::size_t stride = (width * 3 + 3) / 4 * 4;
+    if (file_size != offset + stride * rows) {
+        return false;
+    }
+    const std::size_t left = (width + 1) / 2;
+    const std::size_t right = width - left;
+    const std::size_t pad = stride - width * 3;
+    file.resize(file_size);
+    std::memcpy(file.data(), data, offset);
+    const unsigned char* in = data + offset;
+    const unsigned char* const end = data + size;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::uint8_t* line = file.data() + offset + row * stride;
+        if (static_cast<std::size_t>(end - in) < left * 3 + 2) {
+            return false;
+        }
+        std::memcpy(line, in, left * 3);
+        in += left * 3;
+        for (std::size_t i = 0; i < right; ++i) {
+            std::memcpy(line + (width - 1 - i) * 3, line + i * 3, 3);
+        }
+        const std::size_t first = in[0];
+        const std::size_t count = in[1];
+        in += 2;
+        if (first + count > right || static_cast<std::size_t>(end - in) < count * 3 + pad) {
+            return false;
+        }
+        std::memcpy(line + (left + first) * 3, in, count * 3);
+        in += count * 3;
+        std::memcpy(line + width * 3, in, pad);
+        in += pad;
+    }
+    return in == end;
+}
+
 }  // namespace
 
 const EmbeddedBitmap* FindBitmap(const std::string& name) {
@@ -39,6 +102,21 @@ void RegisterBitmapResource(const char* name, const unsigned char* data, std::si
         return;
     }
     resources::Bitmaps()[resources::Folded(name)] = resources::EmbeddedBitmap{data, size};
+}
+
+void RegisterMirroredBitmapResource(const char* name, const unsigned char* data, std::size_t size,
+                                    std::size_t file_size) {
+    // The files made again, for the life of the program like the embedded bytes.
+    static std::forward_list<std::vector<std::uint8_t>> files;
+    if (name == nullptr || data == nullptr) {
+        return;
+    }
+    std::vector<std::uint8_t>& file = files.emplace_front();
+    if (!resources::Unmirror(data, size, file_size, file)) {
+        files.pop_front();
+        return;
+    }
+    RegisterBitmapResource(name, file.data(), file.size());
 }
 
 }  // namespace w32layer
