@@ -72,12 +72,14 @@ endfunction()
 
 # Sets <out> to the mirrored form of a 24-bit uncompressed bitmap, whose
 # pictures are mostly their own mirror image and so download in little more
-# than half their size: each row's left half, then the first and the number of
-# right-half pixels that are not the mirror image of the left, those pixels and
-# the row's padding (resource_registry.cpp makes the file again). <out> is
-# empty for any other file, which is embedded as it is.
+# than half their size: the header as in the file, then each row's left half,
+# the first and the number of right-half pixels that are not the mirror image
+# of the left, those pixels and the row's padding (resource_registry.cpp makes
+# the file again). <out> is the header's hex digits and <out>_rows the rest's;
+# both are empty for any other file, which is embedded as it is.
 function(_win32_layer_mirror_bitmap hex out)
     set(${out} "" PARENT_SCOPE)
+    set(${out}_rows "" PARENT_SCOPE)
     string(LENGTH "${hex}" length)
     math(EXPR size "${length} / 2")
     if(size LESS 54 OR NOT hex MATCHES "^424d")
@@ -109,7 +111,8 @@ function(_win32_layer_mirror_bitmap hex out)
     math(EXPR pixel_digits "${width} * 6")
     math(EXPR pad_digits "${row_digits} - ${pixel_digits}")
     math(EXPR header_digits "${offset} * 2")
-    string(SUBSTRING "${hex}" 0 ${header_digits} mirrored)
+    string(SUBSTRING "${hex}" 0 ${header_digits} header)
+    set(mirrored "")
     math(EXPR last_row "${height} - 1")
     math(EXPR last_pixel "${right} - 1")
     foreach(row RANGE ${last_row})
@@ -149,7 +152,8 @@ function(_win32_layer_mirror_bitmap hex out)
             string(APPEND mirrored "${pad}")
         endif()
     endforeach()
-    set(${out} "${mirrored}" PARENT_SCOPE)
+    set(${out} "${header}" PARENT_SCOPE)
+    set(${out}_rows "${mirrored}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -175,19 +179,29 @@ if(CMAKE_SCRIPT_MODE_FILE)
         math(EXPR size "${hex_length} / 2")
         _win32_layer_mirror_bitmap("${hex}" mirrored)
         if(NOT mirrored STREQUAL "")
-            string(LENGTH "${mirrored}" mirrored_length)
-            math(EXPR mirrored_size "${mirrored_length} / 2")
-            set(hex "${mirrored}")
+            # The rows go XORed with 0x5a: the pictures' black would otherwise
+            # make runs of zero bytes, which wasm-opt cuts out into separate
+            # data segments that cost the browser's download more than the
+            # zeros did.
+            string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${mirrored}")
+            string(REGEX MATCHALL "[0-9a-f][0-9a-f]" rows "${mirrored_rows}")
+            foreach(byte IN LISTS rows)
+                math(EXPR byte "0x${byte} ^ 0x5a" OUTPUT_FORMAT HEXADECIMAL)
+                string(APPEND bytes "${byte},")
+            endforeach()
+            list(LENGTH rows mirrored_size)
+            string(LENGTH "${mirrored}" header_length)
+            math(EXPR mirrored_size "${mirrored_size} + ${header_length} / 2")
             string(APPEND registrations "        w32layer::RegisterMirroredBitmapResource(\"${name}\", kBitmap${index}, "
                    "${mirrored_size}, ${size});\n")
         else()
             string(APPEND registrations
                    "        w32layer::RegisterBitmapResource(\"${name}\", kBitmap${index}, ${size});\n")
-        endif()
-        if(hex_length EQUAL 0)
-            set(bytes "0")
-        else()
-            string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+            if(hex_length EQUAL 0)
+                set(bytes "0")
+            else()
+                string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+            endif()
         endif()
         string(APPEND body "const unsigned char kBitmap${index}[] = {${bytes}};\n")
         math(EXPR index "${index} + 1")

@@ -106,8 +106,8 @@ TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
     }
 }
 
-// The mirrored form of a 2 x 1 picture: the header, the left pixel, no
-// differing pixels, two bytes of padding; then one spare byte.
+// The mirrored form of a 2 x 1 picture: the header, then XORed with 0x5a the
+// left pixel, no differing pixels and two bytes of padding; then one spare byte.
 constexpr std::size_t kTwoByOneForm = 61;
 std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
     std::array<unsigned char, kTwoByOneForm + 1> form{};
@@ -119,9 +119,10 @@ std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
     form[22] = 1;
     form[26] = 1;
     form[28] = 24;
-    form[54] = 10;
-    form[55] = 20;
-    form[56] = 30;
+    const unsigned char rows[] = {10, 20, 30, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < sizeof rows; ++i) {
+        form[54 + i] = static_cast<unsigned char>(rows[i] ^ 0x5a);
+    }
     return form;
 }
 
@@ -145,7 +146,7 @@ TEST(EmbeddedBitmaps, AMirroredFormIsMadeWholeOrNotAtAll) {
                   {"header-only", 20, 62, kTwoByOneForm, 0},
                   {"other-size", kTwoByOneForm, 66, kTwoByOneForm, 0},
                   // Two differing pixels where the right half has one.
-                  {"past-the-row", kTwoByOneForm, 62, 58, 2},
+                  {"past-the-row", kTwoByOneForm, 62, 58, 2 ^ 0x5a},
                   {"no-width", kTwoByOneForm, 62, 18, 0}};
     for (const auto& b : broken) {
         auto form = good;

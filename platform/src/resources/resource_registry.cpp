@@ -25,6 +25,9 @@ std::map<std::string, EmbeddedBitmap>& Bitmaps() {
     return bitmaps;
 }
 
+// As win32_resources.cmake writes it.
+constexpr std::uint8_t kRowMask = 0x5a;
+
 std::uint32_t Little(const unsigned char* at, int bytes) {
     std::uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) {
@@ -35,8 +38,8 @@ std::uint32_t Little(const unsigned char* at, int bytes) {
 
 // Each row holds its left half, then the first and the number of right-half
 // pixels that differ from the left half's mirror image, those pixels and the
-// row's padding; the header before the pixels is as in the file. False when
-// the form does not add up to file_size bytes.
+// row's padding, all XORed with kRowMask; the header before the pixels is as in
+// the file. False when the form does not add up to file_size bytes.
 bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size,
               std::vector<std::uint8_t>& file) {
     if (size < 26) {
@@ -61,26 +64,29 @@ bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size
     std::memcpy(file.data(), data, offset);
     const unsigned char* in = data + offset;
     const unsigned char* const end = data + size;
+    auto take = [&in](std::uint8_t* to, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i) {
+            to[i] = static_cast<std::uint8_t>(*in++ ^ kRowMask);
+        }
+    };
     for (std::size_t row = 0; row < rows; ++row) {
         std::uint8_t* line = file.data() + offset + row * stride;
         if (static_cast<std::size_t>(end - in) < left * 3 + 2) {
             return false;
         }
-        std::memcpy(line, in, left * 3);
-        in += left * 3;
+        take(line, left * 3);
         for (std::size_t i = 0; i < right; ++i) {
             std::memcpy(line + (width - 1 - i) * 3, line + i * 3, 3);
         }
-        const std::size_t first = in[0];
-        const std::size_t count = in[1];
-        in += 2;
+        std::uint8_t counts[2];
+        take(counts, 2);
+        const std::size_t first = counts[0];
+        const std::size_t count = counts[1];
         if (first + count > right || static_cast<std::size_t>(end - in) < count * 3 + pad) {
             return false;
         }
-        std::memcpy(line + (left + first) * 3, in, count * 3);
-        in += count * 3;
-        std::memcpy(line + width * 3, in, pad);
-        in += pad;
+        take(line + (left + first) * 3, count * 3);
+        take(line + width * 3, pad);
     }
     return in == end;
 }
