@@ -18,10 +18,15 @@ target_link_options(win32_layer INTERFACE
     # Small over fast where the page downloads it: the program allocates
     # little, writes no files and needs no errno names on the JavaScript side.
     -Oz
+    # Once more after Asyncify has instrumented the waits.
+    -sBINARYEN_EXTRA_PASSES=-Oz
     -sMALLOC=emmalloc
     -sFILESYSTEM=0
     -sSUPPORT_ERRNO=0
     -sTEXTDECODER=2
     -sDYNAMIC_EXECUTION=0
     -sENVIRONMENT=web
+    # Nothing asks for full screen or pointer lock, which would have to wait
+    # for an input event: the glue needs no queue for such requests.
+    -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
     -sEXIT_RUNTIME=0)
