@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace w32layer::fonts {
@@ -57,7 +57,9 @@ class FontFace {
     std::unique_ptr<FontFace> OpenAtSize(int size) const;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<FontFace> scaled_;
-    std::unordered_map<char32_t, Glyph> glyphs_;
+    // A face meets a few dozen characters: a tree finds them as quickly as a
+    // hash table would, and costs the browser's download less code.
+    std::map<char32_t, Glyph> glyphs_;
     std::string file_;
     int ascent_ = 0;
     int descent_ = 0;
