@@ -70,13 +70,25 @@ function(_win32_layer_hex_byte value out)
     set(${out} ${hex} PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to the mirrored form of a 24-bit uncompressed bitmap, whose
-# pictures are mostly their own mirror image and so download in little more
-# than half their size: the header as in the file, then each row's left half,
-# the first and the number of right-half pixels that are not the mirror image
-# of the left, those pixels and the row's padding (resource_registry.cpp makes
-# the file again). <out> is the header's hex digits and <out>_rows the rest's;
-# both are empty for any other file, which is embedded as it is.
+# In _win32_layer_mirror_bitmap: sets index to the hex digits of the palette
+# entry of the pixel whose six hex digits are in <pixel>, adding it if new.
+macro(_win32_layer_colour_index pixel)
+    if(NOT DEFINED "colour_${${pixel}}")
+        _win32_layer_hex_byte(${colours} "colour_${${pixel}}")
+        string(APPEND palette "${${pixel}}")
+        math(EXPR colours "${colours} + 1")
+    endif()
+    set(index "${colour_${${pixel}}}")
+endmacro()
+
+# Sets <out> to the mirrored form of a 24-bit uncompressed bitmap of up to 256
+# colours, whose pictures are mostly their own mirror image and so download in
+# about a third of their size: the header as in the file, the number of colours
+# less one and the colours, then each row's left half as colour numbers, the
+# first and the number of right-half pixels that are not the mirror image of
+# the left, their colour numbers and the row's padding (resource_registry.cpp
+# makes the file again). <out> is the header's hex digits and <out>_rows the
+# rest's; both are empty for any other file, which is embedded as it is.
 function(_win32_layer_mirror_bitmap hex out)
     set(${out} "" PARENT_SCOPE)
     set(${out}_rows "" PARENT_SCOPE)
@@ -106,24 +118,30 @@ function(_win32_layer_mirror_bitmap hex out)
     endif()
     math(EXPR left "(${width} + 1) / 2")
     math(EXPR right "${width} - ${left}")
-    math(EXPR left_digits "${left} * 6")
     math(EXPR row_digits "${stride} * 2")
     math(EXPR pixel_digits "${width} * 6")
     math(EXPR pad_digits "${row_digits} - ${pixel_digits}")
     math(EXPR header_digits "${offset} * 2")
     string(SUBSTRING "${hex}" 0 ${header_digits} header)
+    set(colours 0)
+    set(palette "")
     set(mirrored "")
     math(EXPR last_row "${height} - 1")
-    math(EXPR last_pixel "${right} - 1")
+    math(EXPR last_left "${left} - 1")
+    math(EXPR last_right "${right} - 1")
     foreach(row RANGE ${last_row})
         math(EXPR start "${header_digits} + ${row} * ${row_digits}")
         string(SUBSTRING "${hex}" ${start} ${row_digits} line)
-        string(SUBSTRING "${line}" 0 ${left_digits} left_half)
-        string(APPEND mirrored "${left_half}")
+        foreach(i RANGE ${last_left})
+            math(EXPR at "${i} * 6")
+            string(SUBSTRING "${line}" ${at} 6 pixel)
+            _win32_layer_colour_index(pixel)
+            string(APPEND mirrored "${index}")
+        endforeach()
         set(first -1)
         set(last -1)
         if(right GREATER 0)
-            foreach(j RANGE ${last_pixel})
+            foreach(j RANGE ${last_right})
                 math(EXPR at "(${left} + ${j}) * 6")
                 math(EXPR from "(${right} - 1 - ${j}) * 6")
                 string(SUBSTRING "${line}" ${at} 6 pixel)
@@ -142,18 +160,26 @@ function(_win32_layer_mirror_bitmap hex out)
             math(EXPR count "${last} - ${first} + 1")
             _win32_layer_hex_byte(${first} first_hex)
             _win32_layer_hex_byte(${count} count_hex)
-            math(EXPR at "(${left} + ${first}) * 6")
-            math(EXPR digits "${count} * 6")
-            string(SUBSTRING "${line}" ${at} ${digits} differing)
-            string(APPEND mirrored "${first_hex}${count_hex}${differing}")
+            string(APPEND mirrored "${first_hex}${count_hex}")
+            foreach(j RANGE ${first} ${last})
+                math(EXPR at "(${left} + ${j}) * 6")
+                string(SUBSTRING "${line}" ${at} 6 pixel)
+                _win32_layer_colour_index(pixel)
+                string(APPEND mirrored "${index}")
+            endforeach()
         endif()
         if(pad_digits GREATER 0)
             string(SUBSTRING "${line}" ${pixel_digits} ${pad_digits} pad)
             string(APPEND mirrored "${pad}")
         endif()
+        if(colours GREATER 256)
+            return()
+        endif()
     endforeach()
+    math(EXPR colours "${colours} - 1")
+    _win32_layer_hex_byte(${colours} colours_hex)
     set(${out} "${header}" PARENT_SCOPE)
-    set(${out}_rows "${mirrored}" PARENT_SCOPE)
+    set(${out}_rows "${colours_hex}${palette}${mirrored}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)

@@ -84,8 +84,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// 24-bit pictures are embedded in a mirrored form, the rest as they are: what
-// the registry gives back must be the file either way.
+// 24-bit pictures of up to 256 colours are embedded in a mirrored form, the
+// rest as they are: what the registry gives back must be the file either way.
 TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
     const struct {
         const char* name;
@@ -93,6 +93,7 @@ TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
     } cases[] = {{"tiny", "tiny.bmp"},
                  {"truncated", "truncated.bmp"},
                  {"mirror", "mirror.bmp"},
+                 {"colourful", "colourful.bmp"},
                  {"disc", "../../../res/ico2.bmp"},
                  {"disc@2x", "../../../res/ico2@2x.bmp"},
                  {"disc@3x", "../../../res/ico2@3x.bmp"}};
@@ -106,9 +107,10 @@ TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
     }
 }
 
-// The mirrored form of a 2 x 1 picture: the header, then XORed with 0x5a the
-// left pixel, no differing pixels and two bytes of padding; then one spare byte.
-constexpr std::size_t kTwoByOneForm = 61;
+// The mirrored form of a 2 x 1 picture: the header, then XORed with 0x5a one
+// colour, the left pixel in it, no differing pixels and two bytes of
+// padding; then one spare byte.
+constexpr std::size_t kTwoByOneForm = 63;
 std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
     std::array<unsigned char, kTwoByOneForm + 1> form{};
     form[0] = 'B';
@@ -119,9 +121,9 @@ std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
     form[22] = 1;
     form[26] = 1;
     form[28] = 24;
-    const unsigned char rows[] = {10, 20, 30, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < sizeof rows; ++i) {
-        form[54 + i] = static_cast<unsigned char>(rows[i] ^ 0x5a);
+    const unsigned char rest[] = {0, 10, 20, 30, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < sizeof rest; ++i) {
+        form[54 + i] = static_cast<unsigned char>(rest[i] ^ 0x5a);
     }
     return form;
 }
@@ -145,8 +147,10 @@ TEST(EmbeddedBitmaps, AMirroredFormIsMadeWholeOrNotAtAll) {
                   {"longer", kTwoByOneForm + 1, 62, kTwoByOneForm, 0},
                   {"header-only", 20, 62, kTwoByOneForm, 0},
                   {"other-size", kTwoByOneForm, 66, kTwoByOneForm, 0},
+                  {"more-colours-than-bytes", kTwoByOneForm, 62, 54, 255 ^ 0x5a},
+                  {"colour-not-in-palette", kTwoByOneForm, 62, 58, 1 ^ 0x5a},
                   // Two differing pixels where the right half has one.
-                  {"past-the-row", kTwoByOneForm, 62, 58, 2 ^ 0x5a},
+                  {"past-the-row", kTwoByOneForm, 62, 60, 2 ^ 0x5a},
                   {"no-width", kTwoByOneForm, 62, 18, 0}};
     for (const auto& b : broken) {
         auto form = good;

@@ -36,10 +36,11 @@ std::uint32_t Little(const unsigned char* at, int bytes) {
     return value;
 }
 
-// Each row holds its left half, then the first and the number of right-half
-// pixels that differ from the left half's mirror image, those pixels and the
-// row's padding, all XORed with kRowMask; the header before the pixels is as in
-// the file. False when the form does not add up to file_size bytes.
+// After the header, which is as in the file, all XORed with kRowMask: the
+// number of colours less one, the colours, then for each row its left half
+// as colour numbers, the first and the number of right-half pixels that
+// differ from the left half's mirror image, their colour numbers and the
+// row's padding. False when the form does not add up to file_size bytes.
 bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size,
               std::vector<std::uint8_t>& file) {
     if (size < 26) {
@@ -48,13 +49,14 @@ bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size
     const std::size_t offset = Little(data + 10, 4);
     const std::size_t width = Little(data + 18, 4);
     auto height = static_cast<std::int32_t>(Little(data + 22, 4));
-    if (offset > size || width == 0 || width > 511 || height == 0) {
+    if (offset >= size || width == 0 || width > 511 || height == 0) {
         return false;
     }
     const auto rows =
         static_cast<std::size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
     const std::size_t stride = (width * 3 + 3) / 4 * 4;
-    if (file_size != offset + stride * rows) {
+    const std::size_t colours = (data[offset] ^ kRowMask) + 1u;
+    if (file_size != offset + stride * rows || size - offset - 1 < colours * 3) {
         return false;
     }
     const std::size_t left = (width + 1) / 2;
@@ -62,19 +64,30 @@ bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size
     const std::size_t pad = stride - width * 3;
     file.resize(file_size);
     std::memcpy(file.data(), data, offset);
-    const unsigned char* in = data + offset;
+    std::uint8_t palette[256 * 3];
+    const unsigned char* in = data + offset + 1;
     const unsigned char* const end = data + size;
     auto take = [&in](std::uint8_t* to, std::size_t bytes) {
         for (std::size_t i = 0; i < bytes; ++i) {
             to[i] = static_cast<std::uint8_t>(*in++ ^ kRowMask);
         }
     };
+    // Colour numbers are checked against the palette as they are read.
+    bool numbersFit = true;
+    auto paint = [&](std::uint8_t* to, std::size_t pixels) {
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::size_t colour = *in++ ^ kRowMask;
+            numbersFit = numbersFit && colour < colours;
+            std::memcpy(to + i * 3, palette + colour * 3, 3);
+        }
+    };
+    take(palette, colours * 3);
     for (std::size_t row = 0; row < rows; ++row) {
         std::uint8_t* line = file.data() + offset + row * stride;
-        if (static_cast<std::size_t>(end - in) < left * 3 + 2) {
+        if (static_cast<std::size_t>(end - in) < left + 2) {
             return false;
         }
-        take(line, left * 3);
+        paint(line, left);
         for (std::size_t i = 0; i < right; ++i) {
             std::memcpy(line + (width - 1 - i) * 3, line + i * 3, 3);
         }
@@ -82,13 +95,13 @@ bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size
         take(counts, 2);
         const std::size_t first = counts[0];
         const std::size_t count = counts[1];
-        if (first + count > right || static_cast<std::size_t>(end - in) < count * 3 + pad) {
+        if (first + count > right || static_cast<std::size_t>(end - in) < count + pad) {
             return false;
         }
-        take(line + (left + first) * 3, count * 3);
+        paint(line + (left + first) * 3, count);
         take(line + width * 3, pad);
     }
-    return in == end;
+    return numbersFit && in == end;
 }
 
 }  // namespace
