@@ -27,7 +27,7 @@ std::shared_ptr<Window> LookUpWindow(HWND hwnd) {
 }
 
 void DropInput(Window& window) {
-    window.input.clear();  // gives back all but one block of a burst
+    window.input.clear();  // gives back the storage of a burst too
 }
 
 void ResetState() {

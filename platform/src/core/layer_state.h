@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
+#include "core/fifo.h"
 #include "shared/window_pixels.h"
 #include "shared/wrapping_clock.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,7 +57,7 @@ struct Window {
     std::vector<RECT> erasing;
     // Input waiting for this window. Kept per window so that dropping a
     // window's input costs only what is dropped.
-    std::deque<QueuedInput> input;
+    Fifo<QueuedInput> input;
 };
 
 struct Timer {
@@ -73,7 +73,7 @@ struct Layer {
     std::vector<std::shared_ptr<WindowClass>> classes;
     std::map<HWND, std::shared_ptr<Window>> windows;
     std::vector<HWND> creationOrder;  // live windows, oldest first
-    std::deque<MSG> posted;
+    Fifo<MSG> posted;
     std::uint64_t inputOrder = 0;  // of the last input queued
     bool quitPending = false;
     int quitCode = 0;

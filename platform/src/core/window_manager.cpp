@@ -200,13 +200,13 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         }
         auto& state = State();
         std::erase_if(state.timers, [hwnd](const Timer& timer) { return timer.hwnd == hwnd; });
-        std::erase_if(state.posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+        erase_if(state.posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
         DropInput(*window);
         CallProcedure(hwnd, WM_DESTROY, 0, 0);
         CallProcedure(hwnd, WM_NCDESTROY, 0, 0);
         // The procedure may have set timers or posted for the window meanwhile.
         std::erase_if(state.timers, [hwnd](const Timer& timer) { return timer.hwnd == hwnd; });
-        std::erase_if(state.posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+        erase_if(state.posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
         state.windows.erase(hwnd);
         std::erase(state.creationOrder, hwnd);
         return TRUE;
