@@ -1,19 +1,23 @@
 // RegisterClassExW and UnregisterClassW: classes by name (compared without
-// regard to case, as Windows does) or by atom, kept with their instance.
+// regard to the case of ASCII letters) or by atom, kept with their instance.
 #include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/window_classes.h"
 
-#include <cwctype>
-
 namespace w32layer::core {
 namespace {
+
+// ASCII letters only, as towlower does in the "C" locale a program starts in
+// on Linux; musl's towlower would bring the browser build all of Unicode's
+// case table, and make it disagree with Linux about other letters.
+wchar_t Lower(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 bool SameName(const std::wstring& a, LPCWSTR b) {
     std::size_t i = 0;
     for (; i < a.size(); ++i) {
-        if (b[i] == 0 ||
-            std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) {
+        if (b[i] == 0 || Lower(a[i]) != Lower(b[i])) {
             return false;
         }
     }
