@@ -18,8 +18,9 @@ target_link_options(win32_layer INTERFACE
     # Small over fast where the page downloads it: the program allocates
     # little, writes no files and needs no errno names on the JavaScript side.
     -Oz
-    # Once more after Asyncify has instrumented the waits.
-    -sBINARYEN_EXTRA_PASSES=-Oz
+    # Once more after Asyncify has instrumented the waits, the code first
+    # flattened and its control flow rebuilt by the relooper: smaller still.
+    -sBINARYEN_EXTRA_PASSES=--flatten,--rereloop,-Oz,-Oz
     -sMALLOC=emmalloc
     -sFILESYSTEM=0
     -sSUPPORT_ERRNO=0
