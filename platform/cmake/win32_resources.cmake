@@ -76,8 +76,8 @@ endfunction()
 # less one and the colours, then each row's left half as colour numbers, the
 # first and the number of right-half pixels that are not the mirror image of
 # the left, their colour numbers and the row's padding (resource_registry.cpp
-# makes the file again). The colours go in byte order, which gzips the colour
-# numbers of smooth edges better than the order they are met in. <out> is the header's hex digits and <out>_rows the
+# makes the file again). The colours go in order of red, green and blue, which
+# gzips the colour numbers of smooth edges better than the order they are met in. <out> is the header's hex digits and <out>_rows the
 # rest's; both are empty for any other file, which is embedded as it is.
 function(_win32_layer_mirror_bitmap hex out)
     set(${out} "" PARENT_SCOPE)
@@ -168,16 +168,26 @@ function(_win32_layer_mirror_bitmap hex out)
     if(count GREATER 256)
         return()
     endif()
-    list(SORT colours)
-    set(number 0)
+    # Sorted by red, green and blue, the file's bytes backwards.
+    set(keys "")
     foreach(colour IN LISTS colours)
+        string(SUBSTRING "${colour}" 0 2 blue)
+        string(SUBSTRING "${colour}" 2 2 green)
+        string(SUBSTRING "${colour}" 4 2 red)
+        list(APPEND keys "${red}${green}${blue}${colour}")
+    endforeach()
+    list(SORT keys)
+    set(number 0)
+    set(palette "")
+    foreach(key IN LISTS keys)
+        string(SUBSTRING "${key}" 6 6 colour)
         _win32_layer_hex_byte(${number} number_hex)
         string(REPLACE "[${colour}]" "${number_hex}" mirrored "${mirrored}")
+        string(APPEND palette "${colour}")
         math(EXPR number "${number} + 1")
     endforeach()
     math(EXPR count "${count} - 1")
     _win32_layer_hex_byte(${count} count_hex)
-    string(REPLACE ";" "" palette "${colours}")
     set(${out} "${header}" PARENT_SCOPE)
     set(${out}_rows "${count_hex}${palette}${mirrored}" PARENT_SCOPE)
 endfunction()
