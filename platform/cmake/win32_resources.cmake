@@ -71,14 +71,16 @@ function(_win32_layer_hex_byte value out)
 endfunction()
 
 # Sets <out> to the mirrored form of a 24-bit uncompressed bitmap of up to 256
-# colours, whose pictures are mostly their own mirror image and so download in
-# about a third of their size: the header as in the file, the number of colours
-# less one and the colours, then each row's left half as colour numbers, the
-# first and the number of right-half pixels that are not the mirror image of
-# the left, their colour numbers and the row's padding (resource_registry.cpp
-# makes the file again). The colours go in order of red, green and blue, which
-# gzips the colour numbers of smooth edges better than the order they are met in. <out> is the header's hex digits and <out>_rows the
-# rest's; both are empty for any other file, which is embedded as it is.
+# colours, whose pictures are mostly their own mirror image and so take a
+# quarter of their size or less: the header as in the file, the number of
+# colours less one and the colours, then each row's left half as colour
+# numbers, the first and the number of right-half pixels that are not the
+# mirror image of the left, their colour numbers and the row's padding
+# (resource_registry.cpp makes the file again). The colours go in order of
+# red, green and blue, which gzips the colour numbers of smooth edges better
+# than the order they are met in. <out> is the header's hex digits and
+# <out>_rows the rest's; both are empty for any other file, which is embedded
+# as it is.
 function(_win32_layer_mirror_bitmap hex out)
     set(${out} "" PARENT_SCOPE)
     set(${out}_rows "" PARENT_SCOPE)
@@ -215,10 +217,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
         math(EXPR size "${hex_length} / 2")
         _win32_layer_mirror_bitmap("${hex}" mirrored)
         if(NOT mirrored STREQUAL "")
-            # The rows go XORed with 0x5a: the pictures' black would otherwise
-            # make runs of zero bytes, which wasm-opt cuts out into separate
-            # data segments that cost the browser's download more than the
-            # zeros did.
+            # All after the header goes XORed with 0x5a: the pictures' black
+            # would otherwise make runs of zero bytes, which wasm-opt cuts out
+            # into separate data segments that cost the browser's download
+            # more than the zeros did.
             string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${mirrored}")
             string(REGEX MATCHALL "[0-9a-f][0-9a-f]" rows "${mirrored_rows}")
             foreach(byte IN LISTS rows)

@@ -25,8 +25,8 @@ std::map<std::string, EmbeddedBitmap>& Bitmaps() {
     return bitmaps;
 }
 
-// As win32_resources.cmake writes it.
-constexpr std::uint8_t kRowMask = 0x5a;
+// What win32_resources.cmake XORs a form with after its header.
+constexpr std::uint8_t kFormMask = 0x5a;
 
 std::uint32_t Little(const unsigned char* at, int bytes) {
     std::uint32_t value = 0;
@@ -36,7 +36,7 @@ std::uint32_t Little(const unsigned char* at, int bytes) {
     return value;
 }
 
-// After the header, which is as in the file, all XORed with kRowMask: the
+// After the header, which is as in the file, all XORed with kFormMask: the
 // number of colours less one, the colours, then for each row its left half
 // as colour numbers, the first and the number of right-half pixels that
 // differ from the left half's mirror image, their colour numbers and the
@@ -55,7 +55,7 @@ bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size
     const auto rows =
         static_cast<std::size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
     const std::size_t stride = (width * 3 + 3) / 4 * 4;
-    const std::size_t colours = (data[offset] ^ kRowMask) + 1u;
+    const std::size_t colours = (data[offset] ^ kFormMask) + 1u;
     if (file_size != offset + stride * rows || size - offset - 1 < colours * 3) {
         return false;
     }
@@ -64,19 +64,19 @@ bool Unmirror(const unsigned char* data, std::size_t size, std::size_t file_size
     const std::size_t pad = stride - width * 3;
     file.resize(file_size);
     std::memcpy(file.data(), data, offset);
-    std::uint8_t palette[256 * 3];
+    std::uint8_t palette[256 * 3] = {};
     const unsigned char* in = data + offset + 1;
     const unsigned char* const end = data + size;
     auto take = [&in](std::uint8_t* to, std::size_t bytes) {
         for (std::size_t i = 0; i < bytes; ++i) {
-            to[i] = static_cast<std::uint8_t>(*in++ ^ kRowMask);
+            to[i] = static_cast<std::uint8_t>(*in++ ^ kFormMask);
         }
     };
     // Colour numbers are checked against the palette as they are read.
     bool numbersFit = true;
     auto paint = [&](std::uint8_t* to, std::size_t pixels) {
         for (std::size_t i = 0; i < pixels; ++i) {
-            const std::size_t colour = *in++ ^ kRowMask;
+            const std::size_t colour = *in++ ^ kFormMask;
             numbersFit = numbersFit && colour < colours;
             std::memcpy(to + i * 3, palette + colour * 3, 3);
         }
