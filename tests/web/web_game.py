@@ -613,6 +613,10 @@ def box_fit(run):
     button = run.ok_button(box)
     for width, height, ratio in BOX_VIEWPORTS:
         name = f"{width}x{height}@{ratio:g}"
+        # Turning a phone keeps its density, so the box as it was would pass
+        # for the refit: wait for the page to hear of the new viewport first.
+        run.page.js("window.nekoflipResized = false; window.addEventListener('resize', "
+                    "() => { window.nekoflipResized = true; }, {once: true});")
         run.page.set_viewport(width, height, ratio, mobile=width < 900)
 
         def refitted():
@@ -628,9 +632,10 @@ def box_fit(run):
                                  g.top + g.height / 2 - b.top - b.height / 2],
                         frame: [b.left, b.top, b.right, b.bottom],
                         view: [document.documentElement.clientWidth, window.innerHeight],
-                        ratio: window.devicePixelRatio};""", GAME, box["id"])
+                        ratio: window.devicePixelRatio, resized: window.nekoflipResized};""",
+                               GAME, box["id"])
             want = [edge(fact["scale"], v) for v in client]
-            ready = fact["ratio"] == ratio and fact["backing"] == want
+            ready = fact["resized"] and fact["ratio"] == ratio and fact["backing"] == want
             return fact if ready else None
 
         try:

@@ -70,13 +70,20 @@ EM_JS(void, w32_web_start, (), {
     // with a small margin; its scale is device pixels per client pixel, within
     // a tenth above a whole factor taken as that factor, which draws exact pixels.
     web.margin = 8;
-    web.fit = made => {
+    // The layout viewport, measured once for a whole fit. Not innerHeight: a
+    // mobile browser's zoom moves that, even for a moment while the page
+    // lays out a fit, and two readings would disagree.
+    web.view = () => {
+        const root = document.documentElement;
+        return {width: root.clientWidth, height: root.clientHeight};
+    };
+    web.fit = (made, view = web.view()) => {
         const owner = web.windows[made.owner];
         const ratio = window.devicePixelRatio || 1;
         let scale = owner ? owner.scale : 0;
         if (!owner) {
-            const room = document.documentElement.clientWidth - 2 * web.margin;
-            const tall = window.innerHeight - 2 * web.margin;
+            const room = view.width - 2 * web.margin;
+            const tall = view.height - 2 * web.margin;
             const css = Math.min(room / made.outerWidth, tall / made.outerHeight);
             scale = Math.min(Math.max(css * ratio, 0.25), 4);
             const whole = Math.floor(scale);
@@ -93,7 +100,7 @@ EM_JS(void, w32_web_start, (), {
                 }
             }
             const desktop = document.getElementById("w32-desktop");
-            if (desktop) desktop.style.minHeight = window.innerHeight + "px";
+            if (desktop) desktop.style.minHeight = view.height + "px";
         }
         made.scale = scale;
         // Every length on the device grid, so the canvas's pixels land on the
@@ -116,20 +123,21 @@ EM_JS(void, w32_web_start, (), {
         made.canvas.style.height = height + "px";
         made.outerCss = [width + 2 * border, height + border + caption];
         if (!owner) {
-            const room = document.documentElement.clientWidth;
-            made.frame.style.marginLeft = Math.max(snap((room - made.outerCss[0]) / 2), 0) + "px";
+            made.frame.style.marginLeft =
+                Math.max(snap((view.width - made.outerCss[0]) / 2), 0) + "px";
             made.frame.style.marginTop =
-                Math.max(snap((window.innerHeight - made.outerCss[1]) / 2), 0) + "px";
+                Math.max(snap((view.height - made.outerCss[1]) / 2), 0) + "px";
         }
     };
     web.fitAll = () => {
+        const view = web.view();
         for (const id of Object.keys(web.windows)) {
-            if (!web.windows[web.windows[id].owner]) web.fit(web.windows[id]);
+            if (!web.windows[web.windows[id].owner]) web.fit(web.windows[id], view);
         }
         for (const id of Object.keys(web.windows)) {
             const made = web.windows[id];
             if (web.windows[made.owner]) {
-                web.fit(made);
+                web.fit(made, view);
                 if (made.place) made.place();
             }
         }
