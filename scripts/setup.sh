@@ -16,7 +16,7 @@ play_packages=(
     libsdl2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
 )
 web_packages=(
-    cmake ninja-build emscripten python3
+    cmake ninja-build emscripten node-terser python3
 )
 test_packages=(
     "${play_packages[@]}"
