@@ -14,7 +14,8 @@
   browsers), as a ratio
 - beside them, a page whose program only sleeps 100 ms at a time, built with
   the game's own link flags (Asyncify and all): what waking a wasm program
-  through Asyncify costs by itself, whatever the program then does
+  through Asyncify costs by itself, whatever the program then does; and a
+  page whose program is called from a 100 ms interval, without Asyncify
 - timers the page sets in 10 s while its tab is in the background
 
   measure_web.py --site build/web/site --linux-exe build/linux/nekoflip
@@ -183,6 +184,36 @@ def link_flags(web_build):
     raise RuntimeError(f"no Asyncify link flags in {web_build}/build.ninja")
 
 
+CALLED = """#include <emscripten.h>
+volatile int turns;
+extern "C" EMSCRIPTEN_KEEPALIVE void turn() { ++turns; }
+EM_JS(void, started, (), {
+    window.sleeperStarted = true;
+    setInterval(() => Module._turn(), 100);
+});
+int main() { started(); }
+"""
+
+
+def called_page(work):
+    """A page whose wasm program is called from a 100 ms interval: entering
+    wasm ten times a second, without Asyncify's unwind and rewind."""
+    folder = os.path.join(work, "called-page")
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.join(folder, "called.cpp")
+    with open(source, "w") as f:
+        f.write(CALLED)
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write('<!doctype html><title>called</title><script src="called.js"></script>\n')
+    env = dict(os.environ)
+    if os.path.isdir("/usr/share/nodejs"):
+        env.setdefault("NODE_PATH", "/usr/share/nodejs")
+    subprocess.run(["em++", "-Oz", "-sENVIRONMENT=web", "-sEXIT_RUNTIME=0",
+                    "-sEXPORTED_FUNCTIONS=_main,_turn", source, "-o",
+                    os.path.join(folder, "called.js")], check=True, env=env)
+    return folder
+
+
 def sleeper_page(work, web_build):
     """A page whose wasm program sleeps 100 ms at a time, linked as the game is."""
     folder = os.path.join(work, "sleeper-page")
@@ -201,18 +232,20 @@ def sleeper_page(work, web_build):
 
 
 def rest_against_empty(site, work, web_build):
-    """(game, sleeper, empty page) CPU ms, interleaved, in fresh browsers each."""
+    """(game, sleeper, called, empty page) CPU ms, interleaved, in fresh browsers each."""
     empty = os.path.join(work, "empty-page")
     os.makedirs(empty, exist_ok=True)
     with open(os.path.join(empty, "index.html"), "w") as f:
         f.write(EMPTY_PAGE)
     sleeper = sleeper_page(work, web_build)
+    called = called_page(work)
     rounds = []
     for _ in range(PAIRS):
         game = renderer_at_rest(site, "return nekoflipFirstBoard")
         slept = renderer_at_rest(sleeper, "return window.sleeperStarted === true")
+        entered = renderer_at_rest(called, "return window.sleeperStarted === true")
         bare = renderer_at_rest(empty, "return document.readyState == 'complete'")
-        rounds.append((game, slept, bare))
+        rounds.append((game, slept, entered, bare))
     return rounds
 
 
@@ -285,16 +318,18 @@ def main():
           f"{percent(rest, IDLE_SECONDS):.2f} % of a core |")
     print(f"| idle CPU over {IDLE_SECONDS} s, the Linux build in Xvfb | "
           f"{percent(linux, IDLE_SECONDS):.2f} % of a core |")
-    ratios = [game / bare for game, _, bare in rounds if bare > 0]
-    print(f"| renderer CPU at rest / empty 10 Hz page, {len(rounds)} interleaved pairs of "
-          f"{PAIR_SECONDS} s (median; pairs) | {statistics.median(ratios):.2f} "
-          f"({' '.join(f'{r:.2f}' for r in ratios)}; CPU ms "
-          f"{' '.join(f'{g:.0f}/{b:.0f}' for g, _, b in rounds)}) |")
-    floors = [slept / bare for _, slept, bare in rounds if bare > 0]
-    print(f"| renderer CPU at rest, a wasm page that only sleeps 100 ms (the game's link "
-          f"flags) / empty 10 Hz page, interleaved with the above | "
-          f"{statistics.median(floors):.2f} ({' '.join(f'{r:.2f}' for r in floors)}; CPU ms "
-          f"{' '.join(f'{s:.0f}/{b:.0f}' for _, s, b in rounds)}) |")
+    def against_empty(column, what):
+        ratios = [row[column] / row[-1] for row in rounds if row[-1] > 0]
+        print(f"| {what} / empty 10 Hz page, {len(rounds)} interleaved rounds of "
+              f"{PAIR_SECONDS} s (median; rounds) | {statistics.median(ratios):.2f} "
+              f"({' '.join(f'{r:.2f}' for r in ratios)}; CPU ms "
+              f"{' '.join(f'{row[column]:.0f}/{row[-1]:.0f}' for row in rounds)}) |")
+
+    against_empty(0, "renderer CPU at rest")
+    against_empty(1, "renderer CPU at rest, a wasm page that only sleeps 100 ms "
+                     "(the game's link flags)")
+    against_empty(2, "renderer CPU at rest, a wasm page called from a 100 ms interval "
+                     "(no Asyncify)")
     print(f"| timers set by the page in 10 s: shown / in a background tab | {shown} / "
           f"{hidden} (back in front: {state}) |")
 
