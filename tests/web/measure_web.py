@@ -166,7 +166,7 @@ def renderer_at_rest(site, ready):
 
 SLEEPER = """#include <emscripten.h>
 EM_ASYNC_JS(void, sleep_ms, (int ms), { await new Promise(done => setTimeout(done, ms)); });
-EM_JS(void, started, (), { window.sleeperStarted = true; });
+EM_JS(void, started, (), { window.wasmStarted = true; });
 int main() {
     started();
     for (;;) sleep_ms(100);
@@ -188,46 +188,27 @@ CALLED = """#include <emscripten.h>
 volatile int turns;
 extern "C" EMSCRIPTEN_KEEPALIVE void turn() { ++turns; }
 EM_JS(void, started, (), {
-    window.sleeperStarted = true;
+    window.wasmStarted = true;
     setInterval(() => Module._turn(), 100);
 });
 int main() { started(); }
 """
 
 
-def called_page(work):
-    """A page whose wasm program is called from a 100 ms interval: entering
-    wasm ten times a second, without Asyncify's unwind and rewind."""
-    folder = os.path.join(work, "called-page")
+def wasm_page(work, name, source, flags):
+    """A folder with a page that runs the C++ source, built with em++ and flags."""
+    folder = os.path.join(work, f"{name}-page")
     os.makedirs(folder, exist_ok=True)
-    source = os.path.join(folder, "called.cpp")
-    with open(source, "w") as f:
-        f.write(CALLED)
+    path = os.path.join(folder, f"{name}.cpp")
+    with open(path, "w") as f:
+        f.write(source)
     with open(os.path.join(folder, "index.html"), "w") as f:
-        f.write('<!doctype html><title>called</title><script src="called.js"></script>\n')
-    env = dict(os.environ)
-    if os.path.isdir("/usr/share/nodejs"):
-        env.setdefault("NODE_PATH", "/usr/share/nodejs")
-    subprocess.run(["em++", "-Oz", "-sENVIRONMENT=web", "-sEXIT_RUNTIME=0",
-                    "-sEXPORTED_FUNCTIONS=_main,_turn", source, "-o",
-                    os.path.join(folder, "called.js")], check=True, env=env)
-    return folder
-
-
-def sleeper_page(work, web_build):
-    """A page whose wasm program sleeps 100 ms at a time, linked as the game is."""
-    folder = os.path.join(work, "sleeper-page")
-    os.makedirs(folder, exist_ok=True)
-    source = os.path.join(folder, "sleeper.cpp")
-    with open(source, "w") as f:
-        f.write(SLEEPER)
-    with open(os.path.join(folder, "index.html"), "w") as f:
-        f.write('<!doctype html><title>sleeper</title><script src="sleeper.js"></script>\n')
+        f.write(f'<!doctype html><title>{name}</title><script src="{name}.js"></script>\n')
     env = dict(os.environ)
     if os.path.isdir("/usr/share/nodejs"):
         env.setdefault("NODE_PATH", "/usr/share/nodejs")  # emscripten's tools need acorn
-    subprocess.run(["em++", *link_flags(web_build), source, "-o",
-                    os.path.join(folder, "sleeper.js")], check=True, env=env)
+    subprocess.run(["em++", *flags, path, "-o", os.path.join(folder, f"{name}.js")],
+                   check=True, env=env)
     return folder
 
 
@@ -237,13 +218,17 @@ def rest_against_empty(site, work, web_build):
     os.makedirs(empty, exist_ok=True)
     with open(os.path.join(empty, "index.html"), "w") as f:
         f.write(EMPTY_PAGE)
-    sleeper = sleeper_page(work, web_build)
-    called = called_page(work)
+    # A program that only sleeps 100 ms at a time, linked as the game is.
+    sleeper = wasm_page(work, "sleeper", SLEEPER, link_flags(web_build))
+    # One called from a 100 ms interval: entering wasm ten times a second,
+    # without Asyncify's unwind and rewind.
+    called = wasm_page(work, "called", CALLED, ["-Oz", "-sENVIRONMENT=web", "-sEXIT_RUNTIME=0",
+                                                "-sEXPORTED_FUNCTIONS=_main,_turn"])
     rounds = []
     for _ in range(PAIRS):
         game = renderer_at_rest(site, "return nekoflipFirstBoard")
-        slept = renderer_at_rest(sleeper, "return window.sleeperStarted === true")
-        entered = renderer_at_rest(called, "return window.sleeperStarted === true")
+        slept = renderer_at_rest(sleeper, "return window.wasmStarted === true")
+        entered = renderer_at_rest(called, "return window.wasmStarted === true")
         bare = renderer_at_rest(empty, "return document.readyState == 'complete'")
         rounds.append((game, slept, entered, bare))
     return rounds
