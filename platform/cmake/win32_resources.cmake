@@ -1,18 +1,21 @@
-# win32_layer_embed_resources(<target> <rc-file>)
+# win32_layer_embed_resources(<target> <rc-file> [COMPACT])
 #
 # Embeds in <target> every bitmap that the resource script names with a line
 #     NAME BITMAP "file.bmp"
 # (file paths relative to the script), so LoadBitmapW finds it under NAME, in
 # any letter case; with it file@2x.bmp and file@3x.bmp where they exist, the
 # same picture at twice and three times the size, for windows drawn at a scale. The bytes go into a C++ source generated at build time and
-# compiled into the target itself (24-bit pictures in a mirrored form, smaller
-# for the browser's download), where they register at static
-# initialisation. The source is made again when the script or a bitmap changes.
+# compiled into the target itself, where they register at static
+# initialisation. With COMPACT, and always in a browser build, 24-bit pictures
+# go in a mirrored form that the browser downloads in a quarter of the bytes
+# and the layer makes whole again at start; elsewhere they stay as they are,
+# in the program's read-only data. The source is made again when the script or a bitmap changes.
 # Other resource kinds (icons, manifests) are left to Windows' resource compiler.
 # A script that does not exist, or a bitmap line that names a missing file,
 # stops the configure.
 #
 # This file is also the generator: run as a script with -DRC_FILE=... -DOUTPUT=...
+# [-DCOMPACT=ON]
 
 # Reads RC_FILE and sets <names_var> and <files_var> to the bitmaps it names.
 function(_win32_layer_read_bitmaps rc_file names_var files_var)
@@ -215,7 +218,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
         file(READ "${path}" hex HEX)
         string(LENGTH "${hex}" hex_length)
         math(EXPR size "${hex_length} / 2")
-        _win32_layer_mirror_bitmap("${hex}" mirrored)
+        set(mirrored "")
+        if(COMPACT)
+            _win32_layer_mirror_bitmap("${hex}" mirrored)
+        endif()
         if(NOT mirrored STREQUAL "")
             # All after the header goes XORed with 0x5a: the pictures' black
             # would otherwise make runs of zero bytes, which wasm-opt cuts out
@@ -260,6 +266,11 @@ endif()
 set(_WIN32_LAYER_RESOURCES_SCRIPT "${CMAKE_CURRENT_LIST_FILE}" CACHE INTERNAL "")
 
 function(win32_layer_embed_resources target rc_file)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "COMPACT" "" "")
+    set(compact OFF)
+    if(arg_COMPACT OR EMSCRIPTEN)
+        set(compact ON)
+    endif()
     get_filename_component(rc_file "${rc_file}" ABSOLUTE)
     if(NOT EXISTS "${rc_file}")
         message(FATAL_ERROR "win32_layer_embed_resources(${target}): ${rc_file} does not exist")
@@ -278,7 +289,7 @@ function(win32_layer_embed_resources target rc_file)
     add_custom_command(
         OUTPUT "${output}"
         COMMAND "${CMAKE_COMMAND}" "-DRC_FILE=${rc_file}" "-DOUTPUT=${output}"
-                -P "${_WIN32_LAYER_RESOURCES_SCRIPT}"
+                "-DCOMPACT=${compact}" -P "${_WIN32_LAYER_RESOURCES_SCRIPT}"
         DEPENDS "${rc_file}" ${files} "${_WIN32_LAYER_RESOURCES_SCRIPT}"
         COMMENT "Embedding the bitmaps of ${rc_file}"
         VERBATIM)

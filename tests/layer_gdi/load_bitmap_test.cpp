@@ -84,8 +84,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// 24-bit pictures of up to 256 colours are embedded in a mirrored form, the
-// rest as they are: what the registry gives back must be the file either way.
+// Embedded COMPACT, 24-bit pictures of up to 256 colours go in a mirrored form,
+// the rest as they are: the registry must give back the file either way.
 TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
     const struct {
         const char* name;
