@@ -18,6 +18,7 @@ var nekoflipOutput = [];
     const fail = (text) => {
         if (failed || !status) return;
         failed = true;
+        if (newGame) newGame.disabled = true;
         status.textContent = text + " ";
         const again = document.createElement("a");
         again.href = location.href;
@@ -30,6 +31,32 @@ var nekoflipOutput = [];
         status.classList.add("failed");
     };
     const cannotLoad = () => fail("Nekoflip could not be loaded.");
+
+    // The controls around the window. New game is the Escape key sent to the
+    // game's window, so it does just what the key does.
+    const controls = document.querySelector(".controls");
+    const newGame = document.getElementById("new-game");
+    const help = document.getElementById("help");
+    let gameCanvas = null;
+    if (controls) controls.hidden = false;
+    if (newGame) {
+        newGame.addEventListener("click", () => {
+            const web = window.Module && Module.w32web;
+            if (!gameCanvas || !web) return;
+            web.sendKey(gameCanvas, 27, true);
+            web.sendKey(gameCanvas, 27, false);
+            gameCanvas.focus({preventScroll: true});
+        });
+    }
+    const helpButton = document.getElementById("how-to-play");
+    if (helpButton && help && typeof help.showModal === "function") {
+        helpButton.addEventListener("click", () => help.showModal());
+        help.addEventListener("close", () => {
+            if (gameCanvas) gameCanvas.focus({preventScroll: true});
+        });
+    } else if (helpButton) {
+        helpButton.hidden = true;
+    }
     const stopped = () => fail("Nekoflip stopped working.");
 
     say("Loading the game\u2026");
@@ -74,6 +101,8 @@ var nekoflipOutput = [];
             const [r, g, b] = pixelAt(pixels, width, scale, 5, 5);
             if (r !== 0 || g !== 128 || b !== 0) return;
             nekoflipFirstBoard = event.detail.time;
+            gameCanvas = canvas;
+            if (newGame && !failed) newGame.disabled = false;
             canvas.setAttribute("role", "application");
             canvas.setAttribute("aria-roledescription", "game board");
             say("");

@@ -71,6 +71,9 @@ class Run:
         if args.browser == "firefox":
             import firefox_bidi
             self.page = firefox_bidi.Page(args.site)
+        elif args.browser == "webkit":
+            import webkit_driver
+            self.page = webkit_driver.Page(args.site)
         else:
             self.page = Page(args.site)
         self.seen_boxes = set()
@@ -165,12 +168,28 @@ class Run:
 
     def tap(self, x, y, canvas=GAME):
         left, top = self.canvas_origin(canvas)
-        point = {"x": round(left + x), "y": round(top + y)}
+        self.tap_page(left + x, top + y)
+
+    def tap_page(self, x, y):
+        """A tap at page pixel (x, y): a finger down and up, as a touch screen gives it."""
+        point = {"x": x, "y": y}
         driver = self.page.driver
         driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                {"type": "touchStart", "touchPoints": [point]})
         driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                {"type": "touchEnd", "touchPoints": []})
+
+    def new_game(self, touch=False):
+        """The page's New game control, clicked or tapped where it shows."""
+        left, top, width, height = self.page.js(
+            "const r = document.getElementById('new-game').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];")
+        if width < 1 or height < 1:
+            raise E2eFailure("the New game control is not shown")
+        if touch:
+            self.tap_page(left + width / 2, top + height / 2)
+        else:
+            self.page.click_at(left + width / 2, top + height / 2)
 
     def escape(self):
         self.key(Keys.ESCAPE)
@@ -365,16 +384,24 @@ def first_moves(run):
     # Escape starts a new game at once, which answers the first click again.
     scenario.first_moves(run, steps, run.opening, after)
     log("Escape: the opening position; the new game answers the first click again")
-    # Focus elsewhere; a click on the canvas (beside the board) gives it back.
+    # Escape pressed with the focus on the page itself still reaches the game.
     run.page.js("document.activeElement.blur()")
     run.key(Keys.ESCAPE)
-    run.stays(steps[0].reply, "Escape while the canvas has no focus")
+    run.wait_board(run.opening, {steps[0].reply}, "the new game after Escape on the page")
+    log("Escape with the page body focused: the opening position")
+    # The page's New game control does what Escape does, and hands the
+    # keyboard back to the game.
+    scenario.play_step(run, steps[0], run.opening, scenario.no_box)
+    run.new_game()
+    run.wait_board(run.opening, {steps[0].reply}, "the new game after New game")
+    if run.focused() != GAME:
+        raise E2eFailure(f"after New game the focus is on {run.focused()}, want the canvas")
+    # A click on the canvas (beside the board) gives it the keyboard.
+    run.page.js("document.activeElement.blur()")
     run.click(700, 400)
     if run.focused() != GAME:
         raise E2eFailure(f"after a click the focus is on {run.focused()}, want the canvas")
-    run.key(Keys.ESCAPE)
-    run.wait_board(run.opening, {steps[0].reply}, "the new game after a click and Escape")
-    log("a click gives the canvas the keyboard; Escape then starts a new game")
+    log("New game: the opening position, the canvas keeps the keyboard; a click gives it back")
 
 
 def tap(run):
@@ -888,7 +915,8 @@ def main():
     parser.add_argument("command",
                         choices=["opening", "first-moves", "tap", "whole-game", "parity",
                                  "fit", "box-fit", "failures", "offline", "hidden"])
-    parser.add_argument("--browser", choices=["chromium", "firefox"], default="chromium")
+    parser.add_argument("--browser", choices=["chromium", "firefox", "webkit"],
+                        default="chromium")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
     parser.add_argument("--site", required=True, help="the built folder of the page")
     parser.add_argument("--expected", required=True, help="the e2e_expected program")

@@ -48,7 +48,7 @@
 // clang-format off
 EM_JS(void, w32_web_start, (), {
     if (Module.w32web) return;
-    const web = {windows: {}, wake: null, woken: false, timer: 0, deadline: -1};
+    const web = {windows: {}, wake: null, woken: false, timer: 0, deadline: -1, active: 0};
     Module.w32web = web;
     // The timer of the wait in progress, set only while the page is shown.
     web.arm = () => {
@@ -66,41 +66,58 @@ EM_JS(void, w32_web_start, (), {
             web.wake();
         }
     });
-    // A top-level window takes the largest size that fits the viewport whole,
-    // with a small margin; its scale is device pixels per client pixel, within
-    // a tenth above a whole factor taken as that factor, which draws exact pixels.
-    web.margin = 8;
-    // The layout viewport, measured once for a whole fit. Not innerHeight: a
-    // mobile browser's zoom moves that, even for a moment while the page
-    // lays out a fit, and two readings would disagree.
+    web.desktop = () => document.getElementById("w32-desktop");
+    // The room top-level windows are fitted into: the desktop element's box,
+    // which the page's style sizes (the layout viewport without one). Not
+    // innerHeight: a mobile browser's zoom moves that, even for a moment
+    // while the page lays out a fit. The style's --w32-frame: none shows
+    // them without caption and border, filling the room.
     web.view = () => {
         const root = document.documentElement;
-        return {width: root.clientWidth, height: root.clientHeight};
+        const desktop = web.desktop();
+        const room = desktop && desktop.clientHeight > 0 ? desktop : root;
+        return {width: room.clientWidth, height: room.clientHeight,
+                screen: [root.clientWidth, root.clientHeight],
+                framed: !desktop ||
+                        getComputedStyle(desktop).getPropertyValue("--w32-frame").trim() != "none"};
     };
+    // Device pixels per client pixel: within a tenth above a whole factor
+    // taken as that factor, which draws exact pixels, and then the largest
+    // scale not far below whose device size is whole CSS pixels both ways,
+    // as browsers lay a canvas out in whole CSS pixels.
+    web.settle = (made, scale, ratio) => {
+        scale = Math.min(Math.max(scale, 0.25), 4);
+        const whole = Math.floor(scale);
+        if (whole >= 1 && scale < whole * 1.1) scale = whole;
+        const whole_css = s => [made.width, made.height].every(
+            x => Math.abs(Math.floor(x * s + 0.5) / ratio -
+                          Math.round(Math.floor(x * s + 0.5) / ratio)) < 1e-6);
+        for (let s = scale; s > scale * 0.96 && s >= 0.25; s -= 0.0005) {
+            if (whole_css(s)) return s;
+        }
+        return scale;
+    };
+    // A top-level window takes the largest size that fits the room whole
+    // (with a small margin around a framed one). A box is drawn at its
+    // owner's scale, but never smaller than one CSS pixel to a client pixel
+    // unless the screen is too small for that.
+    web.margin = 8;
     web.fit = (made, view = web.view()) => {
         const owner = web.windows[made.owner];
         const ratio = window.devicePixelRatio || 1;
-        let scale = owner ? owner.scale : 0;
-        if (!owner) {
-            const room = view.width - 2 * web.margin;
-            const tall = view.height - 2 * web.margin;
-            const css = Math.min(room / made.outerWidth, tall / made.outerHeight);
-            scale = Math.min(Math.max(css * ratio, 0.25), 4);
-            const whole = Math.floor(scale);
-            if (whole >= 1 && scale < whole * 1.1) scale = whole;
-            // Browsers lay a canvas out in whole CSS pixels: the largest scale
-            // not far below whose device size is whole CSS pixels both ways.
-            const whole_css = s => [made.width, made.height].every(
-                x => Math.abs(Math.floor(x * s + 0.5) / ratio -
-                              Math.round(Math.floor(x * s + 0.5) / ratio)) < 1e-6);
-            for (let s = scale; s > scale * 0.96 && s >= 0.25; s -= 0.0005) {
-                if (whole_css(s)) {
-                    scale = s;
-                    break;
-                }
-            }
-            const desktop = document.getElementById("w32-desktop");
-            if (desktop) desktop.style.minHeight = view.height + "px";
+        const bare = !owner && !view.framed;
+        made.frame.classList.toggle("w32-bare", bare);
+        const border = bare ? 0 : made.border, captionHeight = bare ? 0 : made.caption;
+        const outer = [made.width + 2 * border, made.height + border + captionHeight];
+        const most = (room, tall, margin) => Math.min((room - 2 * margin) / outer[0],
+                                                      (tall - 2 * margin) / outer[1]) * ratio;
+        let scale;
+        if (owner) {
+            const fits = most(view.screen[0], view.screen[1], web.margin);
+            scale = Math.max(owner.scale, Math.min(ratio, fits));
+            if (scale != owner.scale) scale = web.settle(made, scale, ratio);
+        } else {
+            scale = web.settle(made, most(view.width, view.height, bare ? 0 : web.margin), ratio);
         }
         made.scale = scale;
         // Every length on the device grid, so the canvas's pixels land on the
@@ -111,17 +128,28 @@ EM_JS(void, w32_web_start, (), {
         while (unit < 8 && Math.abs(unit * ratio - Math.round(unit * ratio)) > 1e-6) unit++;
         const snap = length => Math.round(length / unit) * unit;
         const edge = x => Math.floor(x * scale + 0.5);
-        const border = snap(made.border * css), caption = snap(made.caption * css);
+        const side = snap(border * css), caption = snap(captionHeight * css);
         const width = edge(made.width) / ratio, height = edge(made.height) / ratio;
-        made.frame.style.borderWidth = "0 " + border + "px " + border + "px";
+        made.frame.style.borderWidth = "0 " + side + "px " + side + "px";
         made.bar.style.height = caption + "px";
         made.bar.style.lineHeight = caption + "px";
         made.bar.style.fontSize = 12 * css + "px";
-        made.bar.style.padding = "0 0 0 " + snap((made.border + 2) * css) + "px";
-        made.bar.style.margin = "0 -" + border + "px";
+        made.bar.style.padding = "0 0 0 " + snap((border + 2) * css) + "px";
+        made.bar.style.margin = "0 -" + side + "px";
         made.canvas.style.width = width + "px";
         made.canvas.style.height = height + "px";
-        made.outerCss = [width + 2 * border, height + border + caption];
+        made.outerCss = [width + 2 * side, height + side + caption];
+        if (made.ring) {
+            // The default button's dotted ring, 3 to 5 client pixels inside its edge.
+            const [left, top, right, bottom] = made.ring.rect;
+            const style = made.ring.element.style;
+            style.left = edge(left) / ratio + "px";
+            style.top = caption + edge(top) / ratio + "px";
+            style.width = (edge(right) - edge(left)) / ratio + "px";
+            style.height = (edge(bottom) - edge(top)) / ratio + "px";
+            style.outlineWidth = Math.max(1, Math.round(2 * scale)) / ratio + "px";
+            style.outlineOffset = -edge(5) / ratio + "px";
+        }
         if (!owner) {
             made.frame.style.marginLeft =
                 Math.max(snap((view.width - made.outerCss[0]) / 2), 0) + "px";
@@ -145,6 +173,34 @@ EM_JS(void, w32_web_start, (), {
     };
     window.addEventListener("resize", web.fitAll);
     window.addEventListener("orientationchange", web.fitAll);
+    // The window that has the keyboard: the newest box of the active window.
+    web.keyboard = () => {
+        let made = web.windows[web.active];
+        while (made && made.boxes.length > 0) made = web.windows[made.boxes[made.boxes.length - 1]];
+        return made;
+    };
+    // A key sent to a window as if it had been pressed there (keyCode as
+    // the DOM gives it); true when the window took it.
+    web.sendKey = (canvas, code, down = true, repeat = false) => {
+        const made = Object.values(web.windows).find(made => made.canvas == canvas);
+        return !!made && _w32_web_key(made.id, code, down ? 1 : 0, repeat ? 1 : 0) != 0;
+    };
+    // As on a desktop the active window has the keyboard: keys pressed where
+    // no control of the page takes them (the page itself, its margins) go to
+    // it, and so does Escape from anywhere outside a dialog of the page.
+    const forward = event => {
+        const target = event.target;
+        if (target.closest && (target.closest(".w32-window") || target.closest("dialog"))) return;
+        const page = target == document.body || target == document.documentElement;
+        const control = target.closest && target.closest("a,button,input,select,textarea,[contenteditable]");
+        if (!page && (control || event.key != "Escape")) return;
+        const made = web.keyboard();
+        if (made && web.sendKey(made.canvas, event.keyCode, event.type == "keydown", event.repeat)) {
+            event.preventDefault();
+        }
+    };
+    document.addEventListener("keydown", forward);
+    document.addEventListener("keyup", forward);
     if (!document.getElementById("w32-style")) {
         const style = document.createElement("style");
         style.id = "w32-style";
@@ -153,14 +209,17 @@ EM_JS(void, w32_web_start, (), {
             "background:#f0f0f0;border:0 solid #c8c8c8;vertical-align:top;text-align:left}",
             ".w32-caption{box-sizing:border-box;overflow:hidden;white-space:nowrap;",
             "font:12px/23px \"Segoe UI\",sans-serif;color:#000;background:#fff;user-select:none}",
+            ".w32-bare>.w32-caption{display:none}",
             ".w32-window canvas{display:block;outline:none;image-rendering:pixelated;",
             "touch-action:none;-webkit-tap-highlight-color:transparent}",
-            ".w32-window canvas:focus{outline:3px solid #ffbf00;outline-offset:2px}",
-            ".w32-box canvas:focus{outline:none}",
+            ".w32-window canvas:focus-visible{outline:3px solid #ffbf00;outline-offset:2px}",
+            ".w32-bare canvas:focus-visible{outline-offset:-3px}",
+            ".w32-box canvas:focus-visible{outline:none}",
             ".w32-default{position:absolute;pointer-events:none;display:none;",
             "outline:2px dotted #000;outline-offset:-5px}",
             ".w32-box canvas:focus~.w32-default{display:block}",
-            ".w32-veil{position:absolute;inset:0;z-index:10;background:rgba(255,255,255,0.25)}",
+            ".w32-veil{position:fixed;inset:0;z-index:10;background:rgba(255,255,255,0.25);",
+            "touch-action:none}",
             ".w32-box{position:absolute;z-index:11;box-shadow:0 6px 24px rgba(0,0,0,0.35)}",
             ".w32-hidden{position:absolute;width:1px;height:1px;overflow:hidden;",
             "clip:rect(0 0 0 0);white-space:nowrap}"].join("");
@@ -190,13 +249,13 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
           frame.appendChild(canvas);
           const made = {frame: frame, bar: bar, canvas: canvas, context: null, owner: owner,
                         veil: null, boxes: [], width: width, height: height, border: border,
-                        caption: caption, outerWidth: width + 2 * border,
-                        outerHeight: height + border + caption, scale: 1};
+                        caption: caption, scale: 1, id: id};
           web.fit(made);
           const ownerWindow = web.windows[owner];
           if (ownerWindow) {
-              // Modal over the owner: a veil takes its pointer input and sends the
-              // focus to the box; the box sits centred on top.
+              // Modal over the owner and the page around it: a veil takes their
+              // pointer input and sends the focus to the box, which sits on top,
+              // centred on the owner.
               frame.classList.add("w32-box");
               const veil = document.createElement("div");
               veil.className = "w32-veil";
@@ -211,25 +270,33 @@ EM_JS(void, w32_web_create, (int id, const char* title, int width, int height, i
               ownerWindow.frame.appendChild(veil);
               made.veil = veil;
               ownerWindow.boxes.push(id);
-              // Placed from the owner's inner edge, centred on its outer frame,
-              // and placed again whenever a new fit changes the sizes.
+              // Placed from the owner's inner edge, centred on its outer frame
+              // and kept inside the viewport, and placed again whenever a new
+              // fit changes the sizes.
               const host = ownerWindow.frame;
               made.place = () => {
-                  const snap = Math.round;
-                  frame.style.left =
-                      snap((host.offsetWidth - made.outerCss[0]) / 2) - host.clientLeft + "px";
-                  frame.style.top =
-                      snap((host.offsetHeight - made.outerCss[1]) / 2) - host.clientTop + "px";
-                  const right = host.offsetWidth - host.clientWidth - host.clientLeft;
-                  const bottom = host.offsetHeight - host.clientHeight - host.clientTop;
-                  veil.style.inset =
-                      [-host.clientTop, -right, -bottom, -host.clientLeft].join("px ") + "px";
+                  const at = host.getBoundingClientRect();
+                  const root = document.documentElement;
+                  const within = (start, room, size, span) =>
+                      Math.max(Math.min(Math.round((size - span) / 2), room - at[start] - span),
+                               -at[start]);
+                  frame.style.left = within("left", root.clientWidth, host.offsetWidth,
+                                            made.outerCss[0]) - host.clientLeft + "px";
+                  frame.style.top = within("top", root.clientHeight, host.offsetHeight,
+                                           made.outerCss[1]) - host.clientTop + "px";
               };
               made.place();
               host.appendChild(frame);
           } else {
-              (document.getElementById("w32-desktop") || document.body).appendChild(frame);
+              if (!web.windows[web.active]) web.active = id;
+              canvas.addEventListener("focus", () => { web.active = id; });
+              (web.desktop() || document.body).appendChild(frame);
           }
+          // A press on the caption activates the window, as on a desktop.
+          bar.addEventListener("pointerdown", event => {
+              event.preventDefault();
+              canvas.focus({preventScroll: true});
+          });
           web.windows[id] = made;
       });
 
@@ -270,21 +337,24 @@ EM_JS(void, w32_web_show, (int id, int visible), {
     if (!made) return;
     const was = made.frame.style.display != "none";
     made.frame.style.display = visible ? "" : "none";
-    if (visible && !was) made.canvas.focus({preventScroll: true});
+    // Shown, it takes the keyboard; a touch screen shows no ring for that.
+    if (visible && !was) {
+        made.canvas.focus(
+            {preventScroll: true, focusVisible: !matchMedia("(pointer: coarse)").matches});
+    }
 });
 
 // The ring that shows a box's default button has the keyboard, over the
 // button's client rectangle.
-EM_JS(void, w32_web_default_button, (int id, int left, int top, int width, int height), {
-    const made = Module.w32web.windows[id];
+EM_JS(void, w32_web_default_button, (int id, int left, int top, int right, int bottom), {
+    const web = Module.w32web;
+    const made = web.windows[id];
     if (!made) return;
     const ring = document.createElement("div");
     ring.className = "w32-default";
-    ring.style.left = left + "px";
-    ring.style.top = made.bar.offsetHeight + top + "px";
-    ring.style.width = width + "px";
-    ring.style.height = height + "px";
     made.frame.appendChild(ring);
+    made.ring = {element: ring, rect: [left, top, right, bottom]};
+    web.fit(made);
 });
 
 // The window that should have the keyboard: the newest box the window owns, if any.
@@ -520,16 +590,22 @@ bool KeepFromBrowser(unsigned long code) {
            (code >= VK_PRIOR && code <= VK_DOWN);
 }
 
-EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* data) {
-    const unsigned long code = event->keyCode;
+// A key for the window, as the keyboard would give it; true when the
+// browser should not act on it as well.
+bool KeyFor(HWND hwnd, unsigned long code, bool down, bool repeat) {
     if (!KnownKey(code)) {
-        return EM_FALSE;
+        return false;
     }
-    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const auto key = static_cast<WPARAM>(code);
-    Queue(static_cast<HWND>(data), down ? WM_KEYDOWN : WM_KEYUP, key,
-          core::KeyLParam(key, !down || event->repeat, !down));
-    return KeepFromBrowser(code) ? EM_TRUE : EM_FALSE;
+    Queue(hwnd, down ? WM_KEYDOWN : WM_KEYUP, key, core::KeyLParam(key, !down || repeat, !down));
+    return KeepFromBrowser(code);
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* data) {
+    return KeyFor(static_cast<HWND>(data), event->keyCode, type == EMSCRIPTEN_EVENT_KEYDOWN,
+                  event->repeat != 0)
+               ? EM_TRUE
+               : EM_FALSE;
 }
 
 // A window with an open box hands the keyboard on to the box, as Windows
@@ -616,8 +692,8 @@ void ShowWindowFor(HWND hwnd, bool visible, bool /*minimized*/) {
     w32_web_show(found->second.id, visible ? 1 : 0);
     RECT button{};
     if (visible && !found->second.hasButtonRing && core::MessageBoxButton(hwnd, button)) {
-        w32_web_default_button(found->second.id, button.left, button.top,
-                               button.right - button.left, button.bottom - button.top);
+        w32_web_default_button(found->second.id, button.left, button.top, button.right,
+                               button.bottom);
         found->second.hasButtonRing = true;
     }
 }
@@ -680,6 +756,16 @@ SIZE DisplaySize(HWND /*hwnd*/) {
     return SIZE{kLargestWindow, kLargestWindow};
 }
 
+// A key that reached the page outside the window's canvas (Module.w32web.sendKey).
+int WebKey(int id, unsigned long code, bool down, bool repeat) {
+    for (const auto& [hwnd, web] : g_windows) {
+        if (web.id == id) {
+            return KeyFor(hwnd, code, down, repeat) ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 // The waits, called straight from the core (backend/waiting_calls.h).
@@ -728,3 +814,7 @@ const Backend& WebBackend() {
 }
 
 }  // namespace w32layer::backend
+
+extern "C" EMSCRIPTEN_KEEPALIVE int w32_web_key(int id, int code, int down, int repeat) {
+    return w32layer::backend::WebKey(id, static_cast<unsigned long>(code), down != 0, repeat != 0);
+}
