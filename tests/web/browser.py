@@ -147,8 +147,12 @@ class Page(PageReading):
         self.set_viewport(860, 540, 1)
 
     def set_viewport(self, width, height, ratio, mobile=False):
+        """A viewport in CSS pixels at a device pixel ratio; a mobile one is a
+        touch screen too (pointer: coarse, touch events)."""
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": mobile, "maxTouchPoints": 5 if mobile else 1})
 
     def open(self):
         self.driver.get(self.server.url)

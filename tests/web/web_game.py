@@ -493,48 +493,97 @@ def parity(run):
                          f"pictures in {out}")
 
 
-# Viewports (CSS width, height, device pixel ratio) the page must fit: desktop
-# windows and phones and tablets both ways up.
-VIEWPORTS = [(1280, 800, 1), (1440, 900, 2), (1280, 800, 1.5), (390, 844, 3), (844, 390, 3),
-             (360, 640, 2), (820, 1180, 2), (640, 800, 1)]
+# Viewports (CSS width, height, device pixel ratio, touch screen) the page must
+# fit: desktop windows, and phones and tablets both ways up.
+VIEWPORTS = [(1280, 800, 1, False), (1440, 900, 2, False), (1280, 800, 1.5, False),
+             (1920, 1080, 1, False), (640, 800, 1, False), (390, 844, 3, True),
+             (844, 390, 3, True), (360, 640, 2, True), (640, 360, 2, True),
+             (820, 1180, 2, True), (1180, 820, 2, True)]
 OUTER = (800, 480)  # the game's window with its frame, in client pixels
 INK = board_reader.BLACK
+# How much of the room a fitted window must take: a framed one with its
+# margin, one without a frame the whole height (or width) the screen allows.
+FRAMED_SHARE = 0.9
+BARE_SHARE = 0.95
 
 
 def edge(scale, x):
     return math.floor(x * scale + 0.5)
 
 
-def fitted(run, width, height, ratio, turned_from=None):
-    """The window at this viewport: wholly inside it with no scroll, at least 90 %
-    as large as fits, the canvas's backing store in device pixels, every grid
-    line in the screenshot one device line or more, and a tap on (2, 4) playing."""
+def inside(rect, view):
+    left, top, right, bottom = rect
+    return left >= 0 and top >= 0 and right <= view[0] and bottom <= view[1]
+
+
+def fitted(run, width, height, ratio, touch, turned_from=None):
+    """The window at this viewport, with no scroll: a framed one wholly inside the
+    room above the controls and at least 90 % as large as fits; on a small or
+    touch screen one without a frame, at least 95 % as tall (or, upright, as
+    wide) as the screen allows for its client area. The canvas's backing store
+    in device pixels, every grid line in the screenshot one device line or more,
+    the New game control in view beside or below it, and upright on a phone the
+    invitation to turn it."""
     name = f"{width}x{height}@{ratio:g}" + (f" (turned from {turned_from})" if turned_from else "")
     fact = run.page.js("""
         const canvas = document.getElementById(arguments[0]);
         const r = canvas.getBoundingClientRect();
-        const f = canvas.closest(".w32-window").getBoundingClientRect();
+        const f = canvas.closest(".w32-window");
+        const rect = e => { const b = e.getBoundingClientRect();
+                            return [b.left, b.top, b.right, b.bottom]; };
+        const turn = document.querySelector(".turn");
         return {left: r.left, top: r.top, width: r.width, height: r.height,
-                frame: [f.left, f.top, f.right, f.bottom], backing: [canvas.width, canvas.height],
+                frame: rect(f), bare: f.classList.contains("w32-bare"),
+                room: rect(document.getElementById("w32-desktop")),
+                control: rect(document.getElementById("new-game")),
+                turn: getComputedStyle(turn).display == "none" ? null : rect(turn),
+                backing: [canvas.width, canvas.height],
                 scroll: [window.scrollX, window.scrollY],
                 view: [document.documentElement.clientWidth, window.innerHeight],
                 ratio: window.devicePixelRatio, scale: Module.w32web.windows[1].scale};""", GAME)
-    view_w, view_h = fact["view"]
-    left, top, right, bottom = fact["frame"]
-    if fact["scroll"] != [0, 0] or left < 0 or top < 0 or right > view_w or bottom > view_h:
+    view = fact["view"]
+    if fact["scroll"] != [0, 0] or not inside(fact["frame"], view):
         raise E2eFailure(f"{name}: the window's frame {fact['frame']} is not wholly inside the "
-                         f"{view_w} x {view_h} viewport at scroll {fact['scroll']}")
-    largest = min(view_w / OUTER[0], view_h / OUTER[1])
-    share = fact["width"] / CLIENT[0] / largest
-    if share < 0.9:
-        raise E2eFailure(f"{name}: the client area is {fact['width']:.1f} CSS pixels wide, "
-                         f"{share:.0%} of the {CLIENT[0] * largest:.1f} that fit")
+                         f"{view[0]} x {view[1]} viewport at scroll {fact['scroll']}")
+    small = touch or view[0] < OUTER[0] + 16 or view[1] < OUTER[1] + 56
+    if fact["bare"] != small:
+        raise E2eFailure(f"{name}: the window is {'without' if fact['bare'] else 'with'} its "
+                         f"frame, want {'without' if small else 'with'}")
+    if small:
+        upright = view[1] > view[0]
+        allowed = view[0] / CLIENT[0] if upright else min(view[1] / CLIENT[1],
+                                                          view[0] / CLIENT[0])
+        share = (fact["width"] / CLIENT[0] if upright else fact["height"] / CLIENT[1]) / allowed
+        least = BARE_SHARE
+    else:
+        room_w = fact["room"][2] - fact["room"][0]
+        room_h = fact["room"][3] - fact["room"][1]
+        allowed = min(room_w / OUTER[0], room_h / OUTER[1])
+        share = fact["width"] / CLIENT[0] / allowed
+        least = FRAMED_SHARE
+    if share < least:
+        raise E2eFailure(f"{name}: the client area is {fact['width']:.1f} x "
+                         f"{fact['height']:.1f} CSS pixels, {share:.1%} of what fits")
+    control = fact["control"]
+    canvas = [fact["left"], fact["top"], fact["left"] + fact["width"],
+              fact["top"] + fact["height"]]
+    apart = (control[0] >= canvas[2] or control[2] <= canvas[0] or control[1] >= canvas[3] or
+             control[3] <= canvas[1])
+    if not inside(control, view) or not apart or control[2] - control[0] < 24 or \
+            control[3] - control[1] < 24:
+        raise E2eFailure(f"{name}: the New game control at {control} is not a target of "
+                         f"24 x 24 CSS px or more in view outside the canvas at {canvas}")
+    phone = touch and view[1] > view[0] and view[0] < 600
+    if phone != (fact["turn"] is not None) or (phone and not inside(fact["turn"], view)):
+        raise E2eFailure(f"{name}: the invitation to turn the phone is at {fact['turn']}")
     scale = fact["scale"]
     want = [edge(scale, CLIENT[0]), edge(scale, CLIENT[1])]
     css_backing = [round(fact["width"] * ratio), round(fact["height"] * ratio)]
     if fact["backing"] != want or css_backing != want:
         raise E2eFailure(f"{name}: backing store {fact['backing']}, CSS size in device pixels "
                          f"{css_backing}, want {want} at scale {scale:g}")
+    # The keyboard's ring may lie over the canvas of a window without a frame.
+    run.page.js("document.activeElement.blur()")
     # The layer draws the next frame at the new scale: wait for it, then look.
     def drawn():
         picture = run.page.canvas_image(GAME)
@@ -566,9 +615,11 @@ def fitted(run, width, height, ratio, turned_from=None):
         rows = [y for y in range(shot.height) if shot.row(y) != picture.row(y)]
         raise E2eFailure(f"{name}: {len(rows)} rows of the screenshot differ from the canvas's "
                          f"backing store (first {rows[:3]}): the browser resampled it")
-    log(f"{name}: client {fact['width']:.1f} x {fact['height']:.1f} CSS px ({share:.0%} of "
-        f"what fits), backing store {want[0]} x {want[1]} at scale {scale:g}, 18 grid lines "
-        f"{min(widths)}..{max(widths)} device px wide")
+    log(f"{name}: {'no frame' if fact['bare'] else 'framed'}, client {fact['width']:.1f} x "
+        f"{fact['height']:.1f} CSS px ({share:.1%} of what fits), backing store {want[0]} x "
+        f"{want[1]} at scale {scale:g}, 18 grid lines {min(widths)}..{max(widths)} device px "
+        f"wide; New game at {[round(v) for v in control]}"
+        + (f", the invitation to turn at {[round(v) for v in fact['turn']]}" if phone else ""))
     return scale
 
 
@@ -595,25 +646,25 @@ def tap_plays(run, scale, ratio, name):
 
 def fit(run):
     run.reader.tolerant = True
-    for width, height, ratio in VIEWPORTS:
-        run.page.set_viewport(width, height, ratio, mobile=width < 900)
+    for width, height, ratio, touch in VIEWPORTS:
+        run.page.set_viewport(width, height, ratio, mobile=touch)
         run.page.open()
         name = f"{width}x{height}@{ratio:g}"
         run.page.wait(f"the game's window at {name}",
                       lambda: run.page.js("return !!document.getElementById(arguments[0])", GAME))
-        scale = fitted(run, width, height, ratio)
+        scale = fitted(run, width, height, ratio, touch)
         tap_plays(run, scale, ratio, name)
     # Turned: 844 x 390 to 390 x 844 at the same density, without a reload.
     run.page.set_viewport(844, 390, 3, mobile=True)
     run.page.open()
     run.page.wait("the game's window", lambda: run.page.js(
         "return !!document.getElementById(arguments[0])", GAME))
-    fitted(run, 844, 390, 3)
+    fitted(run, 844, 390, 3, True)
     run.page.set_viewport(390, 844, 3, mobile=True)
     run.page.wait("the fit after turning", lambda: run.page.js(
         "return document.getElementById(arguments[0]).getBoundingClientRect().width < 390",
         GAME))
-    scale = fitted(run, 390, 844, 3, turned_from="844x390@3")
+    scale = fitted(run, 390, 844, 3, True, turned_from="844x390@3")
     tap_plays(run, scale, 3, "390x844@3 after turning")
 
 
