@@ -49,6 +49,8 @@ GAME = "w32-canvas-1"
 NO_WINDOW = "/".join(["?" * 8] * 8)  # what a board reads as before the first frame
 CLIENT = (784, 441)  # an outer 800 x 480 window with Windows 10's frame
 ACCENT = (0, 120, 215)  # the box's OK button frame
+WARNING = (255, 185, 0)  # the box's warning triangle
+FINGER_BUTTON = (75, 23)  # the least CSS size of a box's OK button: its size at 100 %
 STRIP = 49  # the height of the box's button strip
 CLIENT_CENTRE_OF_BOARD = (225, 225)
 # How long a board must stay as it is to count as unchanged: several frames.
@@ -254,12 +256,7 @@ class Run:
         self.key(Keys.TAB)
         if self.focused() != box["id"]:
             raise E2eFailure(f"{what}: Tab took the focus out of the box to {self.focused()}")
-        ring = self.focus_ring(box["id"], ".w32-default")
-        button = self.ok_button(box)
-        if self.page_has_focus() and (ring is None or ring[0] == "none" or ring[1] == "none" or ring[2] < 1 or
-                [round(v) for v in ring[3:]] != list(button)):
-            raise E2eFailure(f"{what}: the OK button's focus ring is {ring}, want one over "
-                             f"the button at {button}")
+        self.check_box_drawn(box, what)
         picture = self.image(box["id"])
         if picture.pixel(picture.width // 2, 4) != (255, 255, 255):
             raise E2eFailure(f"{what}: the box's panel is not drawn")
@@ -270,13 +267,23 @@ class Run:
             raise E2eFailure(f"{what}: only {ink} dark pixels where the text {text!r} goes")
         return box
 
-    def ok_button(self, box, client_height=None, scale=1):
+    def box_scale(self, box):
+        """The box's scale (device pixels per client pixel), its client size and
+        the device pixel ratio."""
+        return self.page.js("""
+            const made = Object.values(Module.w32web.windows)
+                .find(w => w.canvas.id == arguments[0]);
+            return [made.scale, [made.width, made.height], window.devicePixelRatio];""",
+                            box["id"])
+
+    def ok_button(self, box):
         """The OK button's rectangle (left, top, width, height) from its accent frame,
         in the box canvas's pixels (device pixels of a box drawn at a scale)."""
         picture = self.image(box["id"])
+        scale, client, _ = self.box_scale(box)
         # The button's accent frame, in the grey strip at the bottom (the
         # information symbol above it has the same colour).
-        strip = picture.height - STRIP if scale == 1 else edge(scale, client_height - STRIP)
+        strip = edge(scale, client[1] - STRIP)
         accent = [(x, y) for y in range(strip, picture.height)
                   for x in range(picture.width) if picture.pixel(x, y) == ACCENT]
         if not accent:
@@ -285,9 +292,40 @@ class Run:
         ys = [y for _, y in accent]
         return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
 
-    def press_ok(self, box):
+    def check_box_drawn(self, box, what):
+        """Drawn right at its scale: an OK button a finger can use, the keyboard's
+        ring over it, the warning triangle without gaps between its rows."""
+        scale, client, ratio = self.box_scale(box)
+        button = self.ok_button(box)
+        css = [v / ratio for v in button]
+        if css[2] < FINGER_BUTTON[0] - 0.01 or css[3] < FINGER_BUTTON[1] - 0.01:
+            raise E2eFailure(f"{what}: the OK button is {css[2]:.1f} x {css[3]:.1f} CSS px, "
+                             f"want {FINGER_BUTTON[0]} x {FINGER_BUTTON[1]} or more")
+        ring = self.focus_ring(box["id"], ".w32-default")
+        if self.page_has_focus() and (ring is None or ring[0] == "none" or ring[1] == "none" or
+                                      ring[2] <= 0 or
+                                      any(abs(a - b) > 0.5 for a, b in zip(ring[3:], css))):
+            raise E2eFailure(f"{what}: the OK button's focus ring is {ring}, want one over "
+                             f"the button at {css} CSS px")
+        picture = self.image(box["id"])
+        yellow = {y for y in range(picture.height) for x in range(edge(scale, 66))
+                  if picture.pixel(x, y) == WARNING}
+        gaps = [y for y in range(min(yellow), max(yellow) + 1) if y not in yellow] \
+            if yellow else []
+        if gaps:
+            raise E2eFailure(f"{what}: at scale {scale:g} the warning triangle has rows "
+                             f"without yellow: {gaps[:10]}")
+        return scale, css
+
+    def press_ok(self, box, touch=False):
+        """A click (or a tap) in the middle of the box's OK button."""
         left, top, width, height = self.ok_button(box)
-        self.click(left + width // 2, top + height // 2, canvas=box["id"])
+        ratio = self.box_scale(box)[2]
+        x, y = (left + width / 2) / ratio, (top + height / 2) / ratio
+        if touch:
+            self.tap(x, y, canvas=box["id"])
+        else:
+            self.click(x, y, canvas=box["id"])
 
     def board_label(self):
         return self.page.js("const c = document.getElementById(arguments[0]);"
@@ -668,9 +706,10 @@ def fit(run):
     tap_plays(run, scale, 3, "390x844@3 after turning")
 
 
-# Viewports a box meets while it is open, from the page's first one: a phone
-# both ways up, a dense desktop, and back.
-BOX_VIEWPORTS = [(390, 844, 3), (844, 390, 3), (1440, 900, 2), (860, 540, 1)]
+# Viewports a box meets while it is open, from the page's first one: phones
+# both ways up, dense and large desktops, and back.
+BOX_VIEWPORTS = [(390, 844, 3, True), (844, 390, 3, True), (360, 640, 2, True),
+                 (1440, 900, 2, False), (1920, 1080, 1, False), (860, 540, 1, False)]
 
 
 def box_fit(run):
@@ -689,13 +728,13 @@ def box_fit(run):
     first = run.image(box["id"])
     client = (first.width, first.height)  # drawn at 1x at the first viewport
     button = run.ok_button(box)
-    for width, height, ratio in BOX_VIEWPORTS:
+    for width, height, ratio, touch in BOX_VIEWPORTS:
         name = f"{width}x{height}@{ratio:g}"
         # Turning a phone keeps its density, so the box as it was would pass
         # for the refit: wait for the page to hear of the new viewport first.
         run.page.js("window.nekoflipResized = false; window.addEventListener('resize', "
                     "() => { window.nekoflipResized = true; }, {once: true});")
-        run.page.set_viewport(width, height, ratio, mobile=width < 900)
+        run.page.set_viewport(width, height, ratio, mobile=touch)
 
         def refitted():
             fact = run.page.js("""
@@ -712,37 +751,43 @@ def box_fit(run):
                         view: [document.documentElement.clientWidth, window.innerHeight],
                         ratio: window.devicePixelRatio, resized: window.nekoflipResized};""",
                                GAME, box["id"])
-            want = [edge(fact["scale"], v) for v in client]
+            want = [edge(fact["boxScale"], v) for v in client]
             ready = fact["resized"] and fact["ratio"] == ratio and fact["backing"] == want
             return fact if ready else None
 
         try:
             fact = run.page.wait(f"the box drawn again at {name}", refitted)
         except BrowserFailure as error:
-            raise E2eFailure(f"{error}: the box was not drawn again at the game's scale")
-        scale = fact["scale"]
-        if fact["boxScale"] != scale:
-            raise E2eFailure(f"{name}: the box is at scale {fact['boxScale']:g}, its owner "
-                             f"at {scale:g}")
-        if max(abs(v) for v in fact["offset"]) > 1:
-            raise E2eFailure(f"{name}: the box is {fact['offset']} CSS pixels off the game "
-                             f"window's centre")
+            raise E2eFailure(f"{error}: the box was not drawn again at its new scale")
+        scale = fact["boxScale"]
         left, top, right, bottom = fact["frame"]
         view_w, view_h = fact["view"]
         if left < 0 or top < 0 or right > view_w or bottom > view_h:
             raise E2eFailure(f"{name}: the box's frame {fact['frame']} is not wholly inside "
                              f"the {view_w} x {view_h} viewport")
+        # At its owner's scale or larger: never smaller than at 100 % where it fits.
+        fits = (right - left) >= view_w - 16.5
+        if scale < fact["scale"] - 1e-9 or (scale < ratio * 0.999 and not fits):
+            raise E2eFailure(f"{name}: the box is at scale {scale:g}, its owner at "
+                             f"{fact['scale']:g}, the device pixel ratio {ratio:g}")
+        against_edge = min(left, top, view_w - right, view_h - bottom) < 1
+        if max(abs(v) for v in fact["offset"]) > 1 and not against_edge:
+            raise E2eFailure(f"{name}: the box is {fact['offset']} CSS pixels off the game "
+                             f"window's centre")
         # Drawn anew, not stretched: its OK button at the scaled place.
-        shown = run.ok_button(box, client[1], scale)
+        shown = run.ok_button(box)
         placed = (edge(scale, button[0]), edge(scale, button[1]),
                   edge(scale, button[0] + button[2]) - edge(scale, button[0]),
                   edge(scale, button[1] + button[3]) - edge(scale, button[1]))
         if any(abs(a - b) > 1 for a, b in zip(shown, placed)):
             raise E2eFailure(f"{name}: the box's OK button is at {shown} device pixels, want "
                              f"{placed} (its {button} at 1x, scaled by {scale:g})")
-        log(f"{name}: the box at scale {scale:g} like its owner, {fact['backing'][0]} x "
-            f"{fact['backing'][1]} device px, centred within {max(map(abs, fact['offset'])):.2f}"
-            f" CSS px, OK button at {shown}")
+        _, css = run.check_box_drawn(box, name)
+        log(f"{name}: the box at scale {scale:g} (its owner at {fact['scale']:g}), "
+            f"{fact['backing'][0]} x {fact['backing'][1]} device px, "
+            f"{'against the edge' if against_edge else 'centred'} within "
+            f"{max(map(abs, fact['offset'])):.2f} CSS px, OK button {css[2]:.1f} x "
+            f"{css[3]:.1f} CSS px")
     if run.image(box["id"]).data != first.data:
         raise E2eFailure("back at the first viewport the box's picture differs from the one "
                          "it first showed")

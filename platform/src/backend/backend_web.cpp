@@ -85,13 +85,17 @@ EM_JS(void, w32_web_start, (), {
     // taken as that factor, which draws exact pixels, and then the largest
     // scale not far below whose device size is whole CSS pixels both ways,
     // as browsers lay a canvas out in whole CSS pixels.
-    web.settle = (made, scale, ratio) => {
+    // A box looks upwards first, up to the most that fits.
+    web.settle = (made, scale, ratio, most = 0) => {
         scale = Math.min(Math.max(scale, 0.25), 4);
         const whole = Math.floor(scale);
         if (whole >= 1 && scale < whole * 1.1) scale = whole;
         const whole_css = s => [made.width, made.height].every(
             x => Math.abs(Math.floor(x * s + 0.5) / ratio -
                           Math.round(Math.floor(x * s + 0.5) / ratio)) < 1e-6);
+        for (let s = scale; s < Math.min(scale * 1.04, most); s += 0.0005) {
+            if (whole_css(s)) return s;
+        }
         for (let s = scale; s > scale * 0.96 && s >= 0.25; s -= 0.0005) {
             if (whole_css(s)) return s;
         }
@@ -113,9 +117,11 @@ EM_JS(void, w32_web_start, (), {
                                                       (tall - 2 * margin) / outer[1]) * ratio;
         let scale;
         if (owner) {
-            const fits = most(view.screen[0], view.screen[1], web.margin);
-            scale = Math.max(owner.scale, Math.min(ratio, fits));
-            if (scale != owner.scale) scale = web.settle(made, scale, ratio);
+            // The margin goes first where the screen is narrow.
+            const fits = Math.max(most(view.screen[0], view.screen[1], web.margin),
+                                  Math.min(most(view.screen[0], view.screen[1], 0), ratio));
+            scale = web.settle(made, Math.max(owner.scale, Math.min(ratio, fits)), ratio,
+                               Math.max(fits, owner.scale));
         } else {
             scale = web.settle(made, most(view.width, view.height, bare ? 0 : web.margin), ratio);
         }

@@ -71,17 +71,16 @@ void DrawCentredGlyph(HDC hdc, const RECT& area, const wchar_t* glyph, COLORREF 
 void DrawSymbol(HDC hdc, UINT icon, int left, int top) {
     RECT area{left, top, left + kIconSize, top + kIconSize};
     if (icon == MB_ICONWARNING) {
-        // A yellow triangle, one horizontal span per row.
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 185, 0));
-        HGDIOBJ old = SelectObject(hdc, pen);
+        // A yellow triangle, one filled row at a time: at any scale the rows
+        // meet, where lines one pixel wide would leave gaps between them.
+        HBRUSH brush = CreateSolidBrush(RGB(255, 185, 0));
         for (int row = 0; row < kIconSize - 2; ++row) {
-            int half = (row * (kIconSize / 2)) / (kIconSize - 3);
-            int centre = left + kIconSize / 2;
-            MoveToEx(hdc, centre - half, top + 1 + row, nullptr);
-            LineTo(hdc, centre + half + 1, top + 1 + row);
+            const int half = (row * (kIconSize / 2)) / (kIconSize - 3);
+            const int centre = left + kIconSize / 2;
+            const RECT span{centre - half, top + 1 + row, centre + half + 1, top + 2 + row};
+            FillRect(hdc, &span, brush);
         }
-        SelectObject(hdc, old);
-        DeleteObject(pen);
+        DeleteObject(brush);
         area.top += 6;
         DrawCentredGlyph(hdc, area, L"!", RGB(0, 0, 0));
         return;
@@ -122,8 +121,9 @@ void Paint(Box& box) {
     for (std::size_t i = 0; i < box.lines.size(); ++i) {
         int top = box.text.top + static_cast<int>(i) * box.lineHeight;
         RECT line{box.text.left, top, box.text.right, top + box.lineHeight};
+        // Not clipped: drawn at a scale, a glyph may reach past the extent measured at 1x.
         DrawTextW(hdc, box.lines[i].c_str(), static_cast<int>(box.lines[i].size()), &line,
-                  DT_LEFT | DT_NOPREFIX | DT_SINGLELINE);
+                  DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
     }
     // The default button: an accent frame around a light face.
     const RECT& b = box.button;
