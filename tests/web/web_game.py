@@ -52,7 +52,6 @@ ACCENT = (0, 120, 215)  # the box's OK button frame
 WARNING = (255, 185, 0)  # the box's warning triangle
 FINGER_BUTTON = (75, 23)  # the least CSS size of a box's OK button: its size at 100 %
 STRIP = 49  # the height of the box's button strip
-CLIENT_CENTRE_OF_BOARD = (225, 225)
 # How long a board must stay as it is to count as unchanged: several frames.
 SETTLE = 0.6
 
@@ -79,6 +78,8 @@ class Run:
         else:
             self.page = Page(args.site)
         self.seen_boxes = set()
+        # Squares are tapped, not clicked: a touch screen.
+        self.touch = False
 
     def close(self):
         problems = [line for line in self.output() if "rror" in line or "bort" in line]
@@ -109,7 +110,13 @@ class Run:
 
     def board(self):
         picture = self.image()
-        return self.reader.board(picture) if picture else NO_WINDOW
+        if not picture:
+            return NO_WINDOW
+        if (picture.width, picture.height) != CLIENT:
+            # Drawn at a scale: read from its average over each client pixel.
+            self.reader.tolerant = True
+            picture = picture.area_mean(*CLIENT)
+        return self.reader.board(picture)
 
     def wait_board(self, want, allowed, what):
         """Waits for the board `want`; on the way only boards in `allowed` may show."""
@@ -165,8 +172,16 @@ class Run:
         self.page.click_at(left + x, top + y)
 
     def click_square(self, row, column):
+        """A click, or on a touch screen a tap, in the middle of the square,
+        wherever the window's scale puts it."""
         x, y = board_reader.square_origin(row, column)
-        self.click(x + 25, y + 25)
+        scale, ratio = self.page.js("return [Module.w32web.windows[1].scale, "
+                                    "window.devicePixelRatio]")
+        x, y = ((edge(scale, v + 25) + 0.5) / ratio for v in (x, y))
+        if self.touch:
+            self.tap(x, y)
+        else:
+            self.click(x, y)
 
     def tap(self, x, y, canvas=GAME):
         left, top = self.canvas_origin(canvas)
@@ -218,9 +233,8 @@ class Run:
                                        f"the pass notice after {step.square}"), "pass")
                 return
             box = self.check_box(step.result, f"the result box after {step.square}")
-            # Modal: a click on the board's marks (there are none) or anywhere on the
-            # game's canvas does nothing while the box is open.
-            self.click(*CLIENT_CENTRE_OF_BOARD)
+            # Modal: a click (or a tap) on the board does nothing while the box is open.
+            self.click_square(4, 4)
             self.key(Keys.SHIFT)
             time.sleep(0.2)
             if [b["id"] for b in self.boxes()] != [box["id"]]:
@@ -476,6 +490,43 @@ def whole_game(run, which):
     if not run.focused() == GAME:
         raise E2eFailure(f"after the box the focus is on {run.focused()}, want the game")
     log(f"{which} game: {len(steps)} clicks, boxes {dismissed}; the new game is on the board")
+
+
+def touch_game(run, viewport):
+    """A whole game by touch on a phone: taps on the squares, a tap on New game
+    mid-game, every box closed by a tap on its OK button; then Escape with the
+    page's body focused."""
+    width, height, ratio = viewport
+    run.page.set_viewport(width, height, ratio, mobile=True)
+    run.touch = True
+    steps = scenario.game_steps(run.args.expected, "pass")
+    began = time.monotonic()
+    run.start()
+    before = run.opening
+    for step in steps[:2]:
+        scenario.play_step(run, step, before, scenario.no_box)
+        before = step.last_board()
+    run.new_game(touch=True)
+    run.wait_board(run.opening, {before}, "the opening after a tap on New game")
+    log(f"{width}x{height}@{ratio:g}: a tap on New game after two moves brought back the "
+        f"opening")
+    buttons = []
+
+    def dismiss(box, kind):
+        _, css = run.check_box_drawn(box, f"the {kind} box")
+        buttons.append(css[2:])
+        run.press_ok(box, touch=True)
+        run.wait_box_gone(box, f"the {kind} box to close on a tap on OK")
+
+    scenario.play_game(run, steps, run.opening, run.answer(dismiss))
+    scenario.play_step(run, steps[0], run.opening, scenario.no_box)
+    run.page.js("document.activeElement.blur()")
+    run.key(Keys.ESCAPE)
+    run.wait_board(run.opening, {steps[0].reply}, "the opening after Escape on the page")
+    smallest = [min(b[0] for b in buttons), min(b[1] for b in buttons)]
+    log(f"{width}x{height}@{ratio:g}: {len(steps)} taps on squares, {len(buttons)} boxes "
+        f"closed by a tap on OK (the smallest {smallest[0]:.1f} x {smallest[1]:.1f} CSS px), "
+        f"Escape on the page body: the opening; {time.monotonic() - began:.1f} s")
 
 
 def parity(run):
@@ -1005,15 +1056,25 @@ def hidden(run):
         f"reply waited; shown again, the reply came")
 
 
+def viewport(text):
+    found = re.fullmatch(r"(\d+)x(\d+)@([\d.]+)", text)
+    if not found:
+        raise argparse.ArgumentTypeError(f"{text!r} is not WIDTHxHEIGHT@RATIO")
+    return int(found.group(1)), int(found.group(2)), float(found.group(3))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command",
-                        choices=["opening", "first-moves", "tap", "whole-game", "parity",
+                        choices=["opening", "first-moves", "tap", "whole-game", "touch-game",
+                                 "parity",
                                  "fit", "box-fit", "failures", "offline", "hidden"])
     parser.add_argument("--browser", choices=["chromium", "firefox", "webkit"],
                         default="chromium")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
+    parser.add_argument("--viewport", type=viewport, default=(390, 844, 3),
+                        help="the touch screen of touch-game, WIDTHxHEIGHT@RATIO in CSS px")
     parser.add_argument("--site", required=True, help="the built folder of the page")
     parser.add_argument("--expected", required=True, help="the e2e_expected program")
     parser.add_argument("--linux-frames", help="the nekoflip_linux_frames program")
@@ -1030,7 +1091,8 @@ def main():
     run = Run(args)
     try:
         commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
-                    "whole-game": lambda run: whole_game(run, args.game), "parity": parity,
+                    "whole-game": lambda run: whole_game(run, args.game),
+                    "touch-game": lambda run: touch_game(run, args.viewport), "parity": parity,
                     "fit": fit, "box-fit": box_fit, "failures": failures, "offline": offline,
                     "hidden": hidden}
         commands[args.command](run)
