@@ -21,7 +21,8 @@ web_packages=(
 test_packages=(
     "${play_packages[@]}"
     "${web_packages[@]}"
-    chromium chromium-driver python3-selenium firefox-esr python3-websocket iproute2
+    chromium chromium-driver python3-selenium firefox-esr python3-websocket webkit2gtk-driver
+    iproute2
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
