@@ -529,6 +529,65 @@ def touch_game(run, viewport):
         f"Escape on the page body: the opening; {time.monotonic() - began:.1f} s")
 
 
+def stays_put(run):
+    """On a phone, swipes, a pinch, double taps and a long press (finger events as a
+    touch screen sends them) on the margin and on the board neither scroll nor zoom
+    the page; the board has the keyboard without showing the keyboard's ring."""
+    run.page.set_viewport(360, 640, 2, mobile=True)
+    run.start()
+    driver = run.page.driver
+    ring = run.focus_ring(GAME)
+    if run.focused() != GAME or ring[1] != "none":
+        raise E2eFailure(f"on a touch screen the board shows the outline {ring[1:3]} "
+                         f"(focus on {run.focused()}), want the focus and no ring")
+    margin = (180, 600)  # below the controls
+    # On the board, on square (0, 0), which has no mark.
+    board = run.page.js("const r = document.getElementById(arguments[0])"
+                        ".getBoundingClientRect(); return [r.left + r.width * 50 / 784, "
+                        "r.top + r.height * 50 / 441];", GAME)
+
+    def still(what):
+        fact = run.page.js("""
+            return [window.scrollX, window.scrollY, document.scrollingElement.scrollTop,
+                    visualViewport.scale, visualViewport.offsetTop, visualViewport.offsetLeft,
+                    String(getSelection())];""")
+        if fact != [0, 0, 0, 1, 0, 0, ""]:
+            raise E2eFailure(f"after {what} the page moved: scroll {fact[:3]}, zoom "
+                             f"{fact[3]}, offset {fact[4:6]}, selected {fact[6]!r}")
+
+    def fingers(kind, points):
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": number} for number, (x, y) in enumerate(points)]})
+
+    def gesture(start, step, moves=20):
+        """Fingers down at start, moved by step (one per finger) each frame, lifted."""
+        fingers("touchStart", start)
+        for k in range(1, moves + 1):
+            fingers("touchMove", [(x + dx * k, y + dy * k) for (x, y), (dx, dy) in
+                                  zip(start, step)])
+            time.sleep(0.016)
+        fingers("touchEnd", [])
+
+    for name, (x, y) in (("the margin", margin), ("the board", board)):
+        for dy in (-15, 15):
+            gesture([(x, y)], [(0, dy)])
+            still(f"a swipe of {dy * 20} px on {name}")
+        gesture([(x - 10, y - 10), (x + 10, y + 10)], [(-4, -4), (4, 4)])
+        still(f"a pinch on {name}")
+        for _ in range(2):
+            fingers("touchStart", [(x, y)])
+            fingers("touchEnd", [])
+            time.sleep(0.08)
+        still(f"a double tap on {name}")
+    fingers("touchStart", [(margin[0], 280)])
+    time.sleep(1.5)
+    fingers("touchEnd", [])
+    still("a long press on the invitation to turn")
+    run.stays(run.opening, "swipes, pinches and taps off the marks")
+    log("360x640@2: swipes, pinches, double taps and a long press left the page unscrolled "
+        "and unzoomed; the board has the keyboard without a ring")
+
+
 def parity(run):
     steps = expected.first_marked_game(run.args.expected)[:3]
     with tempfile.TemporaryDirectory(prefix="nekoflip-frames-", dir=run.args.work_dir) as folder:
@@ -876,7 +935,20 @@ def failure_message(page, what):
         raise E2eFailure(f"when {what} the page says {text!r} with the link {link!r}")
     if "Loading" in page.js("return document.body.innerText"):
         raise E2eFailure(f"when {what} the page still says it is loading")
+    check_in_view(page, "#status", f"when {what} the message")
     return text, at, time.monotonic() - began
+
+
+def check_in_view(page, selector, what):
+    """The element's box lies wholly in the first screen, the page not scrolled."""
+    box, view = page.js("""
+        const r = document.querySelector(arguments[0]).getBoundingClientRect();
+        return [[r.left, r.top, r.right, r.bottom],
+                [document.documentElement.clientWidth, window.innerHeight,
+                 window.scrollX, window.scrollY]];""", selector)
+    if box[2] - box[0] < 1 or not inside(box, view) or view[2:] != [0, 0]:
+        raise E2eFailure(f"{what} is at {box}, not in the {view[0]} x {view[1]} viewport "
+                         f"(scrolled to {view[2:]})")
 
 
 def failures(run):
@@ -903,16 +975,21 @@ def failures(run):
              ("the .wasm answers 404", without_wasm, None),
              ("nekoflip.js is blocked", run.args.site, blocked("*nekoflip.js")),
              ("the browser has no WebAssembly", run.args.site, no_webassembly)]
-    for what, site, prepare in cases:
-        page = Page(site)
-        try:
-            if prepare:
-                prepare(page)
-            page.open()
-            text, at, _ = failure_message(page, what)
-            log(f"{what}: {text!r} at {at:.0f} ms after navigation")
-        finally:
-            page.close()
+    # The first case on a desktop and on a phone upright as well.
+    screens = {0: [(860, 540, 1, False), (1280, 800, 1, False), (390, 844, 3, True)]}
+    for number, (what, site, prepare) in enumerate(cases):
+        for width, height, ratio, touch in screens.get(number, [(860, 540, 1, False)]):
+            page = Page(site)
+            try:
+                page.set_viewport(width, height, ratio, mobile=touch)
+                if prepare:
+                    prepare(page)
+                page.open()
+                text, at, _ = failure_message(page, what)
+                log(f"{what}, {width}x{height}@{ratio:g}: {text!r} at {at:.0f} ms after "
+                    f"navigation, in view")
+            finally:
+                page.close()
 
     # A fault in the running program: a present that throws.
     page = Page(run.args.site)
@@ -936,6 +1013,7 @@ def failures(run):
         shown = page.driver.find_element("tag name", "body").text
         if "JavaScript" not in shown or "Reload" not in shown or "Loading" in shown:
             raise E2eFailure(f"with JavaScript off the page reads {shown!r}")
+        check_in_view(page, ".status.failed", "with JavaScript off the notice")
         log(f"JavaScript off: {shown.splitlines()[1]!r}")
     finally:
         page.close()
@@ -1068,7 +1146,7 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command",
                         choices=["opening", "first-moves", "tap", "whole-game", "touch-game",
-                                 "parity",
+                                 "stays-put", "parity",
                                  "fit", "box-fit", "failures", "offline", "hidden"])
     parser.add_argument("--browser", choices=["chromium", "firefox", "webkit"],
                         default="chromium")
@@ -1092,7 +1170,8 @@ def main():
     try:
         commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
                     "whole-game": lambda run: whole_game(run, args.game),
-                    "touch-game": lambda run: touch_game(run, args.viewport), "parity": parity,
+                    "touch-game": lambda run: touch_game(run, args.viewport),
+                    "stays-put": stays_put, "parity": parity,
                     "fit": fit, "box-fit": box_fit, "failures": failures, "offline": offline,
                     "hidden": hidden}
         commands[args.command](run)
