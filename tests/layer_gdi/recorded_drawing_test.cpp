@@ -587,4 +587,73 @@ TEST_F(RecordedDrawing, AtAScaleEveryFrameShowsWhatAFreshWindowShows) {
     headless::SetScale(1.0);
 }
 
+// A window given a new scale while nothing draws on it (its program waits in a
+// box's loop) keeps its picture: painted again from the calls it shows, as a
+// fresh window at the new scale shows them, and presented when it next paints,
+// with nothing erased. A window showing no picture of its own whole is erased
+// for its program to draw again.
+TEST_F(RecordedDrawing, ARescaledWindowKeepsThePictureItShows) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    auto frame = [&](HDC dc) {
+        FillRect(dc, &client, things_->green);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        MoveToEx(dc, 25, 25, nullptr);
+        LineTo(dc, 425, 25);
+        CopyBitmap(dc, things_->pattern, 70, 40, 40, 30, 0, 0);
+        SelectObject(dc, things_->mark);
+        Ellipse(dc, 130, 70, 150, 90);
+        SelectObject(dc, things_->font);
+        SetBkMode(dc, TRANSPARENT);
+        RECT score{500, 5, 600, 40};
+        DrawTextW(dc, L"2:2", -1, &score, DT_CENTER);
+    };
+    auto present = [&](HWND hwnd, int width, int height) {
+        HDC window = GetDC(hwnd);
+        HDC dc = CreateCompatibleDC(window);
+        HBITMAP bitmap = CreateCompatibleBitmap(window, width, height);
+        SelectObject(dc, bitmap);
+        frame(dc);
+        BitBlt(window, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        ReleaseDC(hwnd, window);
+    };
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+    };
+    const std::pair<double, double> changes[] = {{1.0, 2.0}, {2.0, 1.5}, {1.5, 3.0}, {3.0, 1.0}};
+    for (const auto& [from, to] : changes) {
+        SCOPED_TRACE("scale " + std::to_string(from) + " to " + std::to_string(to));
+        headless::Rescale(hwnd_, from);
+        present(hwnd_, client.right, client.bottom);
+        const int presents = headless::PresentCount();
+        headless::Rescale(hwnd_, to);
+        pump();
+        EXPECT_EQ(headless::PresentCount(), presents + 1);
+        headless::SetScale(to);
+        HWND fresh = CreateWindowExW(0, kClass, L"Fresh", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                                     0, 0, 800, 480, nullptr, nullptr, headless::Instance(),
+                                     nullptr);
+        present(fresh, client.right, client.bottom);
+        const headless::Frame kept = headless::DevicePixels(hwnd_);
+        const headless::Frame want = headless::DevicePixels(fresh);
+        DestroyWindow(fresh);
+        headless::SetScale(1.0);
+        ASSERT_EQ(kept.width, want.width);
+        ASSERT_EQ(kept.height, want.height);
+        EXPECT_TRUE(kept.pixels == want.pixels);
+    }
+    // Only part of the window from the picture: the rest would be stale, so
+    // the whole window is erased to its class background instead.
+    headless::Rescale(hwnd_, 1.0);
+    present(hwnd_, 100, 100);
+    headless::Rescale(hwnd_, 2.0);
+    pump();
+    EXPECT_COLOUR(headless::DevicePixels(hwnd_).Color(20, 20), RGB(128, 128, 128));
+}
+
 }  // namespace

@@ -158,8 +158,16 @@ void SetWindowScale(HWND hwnd, double factor) {
     }
     buffer.scale.factor = factor;
     SizeDevicePixels(buffer);
+    const RECT client{0, 0, buffer.width, buffer.height};
+    if (RepaintAtScale(buffer)) {
+        // Shown again when the window next paints, with nothing erased: it
+        // keeps its picture, even while a box keeps the program from drawing.
+        buffer.drawn = true;
+        Invalidate(*window, client, false);
+        return;
+    }
     buffer.Replaced();
-    Invalidate(*window, RECT{0, 0, buffer.width, buffer.height}, true);
+    Invalidate(*window, client, true);
 }
 
 SIZE ClientResized(HWND hwnd, int width, int height) {

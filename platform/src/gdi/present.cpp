@@ -171,3 +171,24 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
 }
 
 }  // namespace w32layer::gdi
+
+namespace w32layer {
+
+bool RepaintAtScale(PixelBuffer& window) {
+    gdi::ShownPicture* shown = window.picture.get();
+    if (shown == nullptr || shown->x != 0 || shown->y != 0 || shown->width != window.width ||
+        shown->height != window.height || shown->windowWidth != window.width ||
+        shown->windowHeight != window.height) {
+        return false;
+    }
+    // The client pixels stay as they are; the device pixels are drawn anew.
+    shown->scale = window.scale.factor;
+    gdi::SortIntoTiles(*shown);
+    const std::vector<gdi::Op>& ops = shown->list->ops;
+    gdi::PaintDevicePart(window, gdi::Area{0, 0, window.width, window.height}, ops, nullptr,
+                         ops.size(), -shown->sourceX, -shown->sourceY);
+    window.damage.SetEverywhere();
+    return true;
+}
+
+}  // namespace w32layer

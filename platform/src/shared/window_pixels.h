@@ -80,4 +80,9 @@ void PresentWindow(HWND hwnd);
 // Shows the window's pixels if anything was drawn on it since they were last shown.
 void PresentIfDrawn(HWND hwnd);
 
+// After a change of scale: the recorded picture the window shows, painted again
+// in its device pixels at the new scale, so that it keeps its picture. False,
+// and nothing done, when no recorded picture covers the whole window.
+bool RepaintAtScale(PixelBuffer& window);
+
 }  // namespace w32layer
