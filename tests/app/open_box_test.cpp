@@ -2,6 +2,8 @@
 // the reply timer still runs, and the board takes no input.
 #include <algorithm>
 
+#include "app/layout.h"
+#include "colour_check.h"
 #include "game_fixture.h"
 #include "game_texts.h"
 
@@ -92,6 +94,33 @@ TEST_F(OpenBoxTest, PassNoticeOpensOverTheReplyThatForcedIt) {
     ASSERT_NE(opening + 1, frames.end());
     EXPECT_EQ((opening + 1)->time, kReplyFrame + kFrame);
     EXPECT_EQ(RowsText(*(opening + 1)), RowsText(kAfterNotice));
+}
+
+// Given a new scale while the notice is open (a phone turned), the window
+// shows the board under it at the new scale, with no frame drawn meanwhile.
+TEST_F(OpenBoxTest, ABoardRescaledUnderTheNoticeIsShownAtTheNewScale) {
+    constexpr DWORD kReplyFrame = FrameAfter(kMove + kReply);
+    HoldFirstBoxOpen(kFrame);
+    PositionAt(kFrame / 2, kBeforeMove);
+    ClickSquareAt(kMove, 2, 0);
+    headless::Frame device;
+    int presents = 0;
+    At(kReplyFrame + kFrame / 4, [&] {
+        presents = headless::PresentCount();
+        headless::Rescale(headless::MainWindow(), 2.0);
+    });
+    At(kReplyFrame + kFrame / 2, [&] {
+        presents = headless::PresentCount() - presents;
+        device = headless::DevicePixels(headless::MainWindow());
+    });
+    RunGame(kReplyFrame + kFrame + kFrame / 2);
+
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(presents, 1);
+    ASSERT_EQ(device.width, 2 * 784);
+    EXPECT_COLOUR(device.Color(20, 20), layout::kBackgroundColor);
+    EXPECT_NOT_COLOUR(device.Color(2 * layout::kBoardOrigin, 2 * (layout::kBoardOrigin + 25)),
+                      layout::kBackgroundColor);
 }
 
 // The human's move takes the computer's last disc; the result box opens at

@@ -649,6 +649,7 @@ VIEWPORTS = [(1280, 800, 1, False), (1440, 900, 2, False), (1280, 800, 1.5, Fals
              (820, 1180, 2, True), (1180, 820, 2, True)]
 OUTER = (800, 480)  # the game's window with its frame, in client pixels
 INK = board_reader.BLACK
+GREEN = (0, 128, 0)  # the board's background
 # How much of the room a fitted window must take: a framed one with its
 # margin, one without a frame the whole height (or width) the screen allows.
 FRAMED_SHARE = 0.9
@@ -893,6 +894,18 @@ def box_fit(run):
             raise E2eFailure(f"{name}: the box's OK button is at {shown} device pixels, want "
                              f"{placed} (its {button} at 1x, scaled by {scale:g})")
         _, css = run.check_box_drawn(box, name)
+        # The board stays in view under the box, drawn again at the game's new scale.
+        game_scale = fact["scale"]
+        board = run.page.wait(f"the board under the box at {name}", lambda: (
+            lambda picture: picture if picture and (picture.width, picture.height) == (
+                edge(game_scale, CLIENT[0]), edge(game_scale, CLIENT[1])) else None)(
+                    run.image()))
+        if board.pixel(edge(game_scale, 50), edge(game_scale, 25)) != INK or \
+                board.pixel(edge(game_scale, 10), edge(game_scale, 10)) != GREEN:
+            board.write_png(os.path.join(run.args.work_dir, "under-box.png"))
+            raise E2eFailure(f"{name}: under the box the game's window does not show the "
+                             f"board: {board.pixel(edge(game_scale, 50), edge(game_scale, 25))}"
+                             f" {board.pixel(edge(game_scale, 10), edge(game_scale, 10))}")
         log(f"{name}: the box at scale {scale:g} (its owner at {fact['scale']:g}), "
             f"{fact['backing'][0]} x {fact['backing'][1]} device px, "
             f"{'against the edge' if against_edge else 'centred'} within "
