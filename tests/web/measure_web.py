@@ -37,6 +37,8 @@ from browser import Page  # noqa: E402
 from x_session import Processes, XSession  # noqa: E402
 
 IDLE_SECONDS = 20
+SLEEPER_BUDGET = 1.5
+DOWNLOAD_BUDGET = 60000  # nekoflip.wasm and nekoflip.js gzipped
 LOADS = 5
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -296,7 +298,8 @@ def main():
     print(f"| page load to first board picture (median / worst of {LOADS}, cache off) | "
           f"{statistics.median(loads):.0f} / {max(loads):.0f} ms |")
     for name, raw, packed in sizes(args.site):
-        print(f"| {name} | {raw / 1024:.0f} KiB, gzipped {packed / 1024:.0f} KiB |")
+        budget = f"; budget at most {DOWNLOAD_BUDGET:,} bytes" if name == "together" else ""
+        print(f"| {name} | {raw:,} bytes, gzipped (gzip -9) {packed:,} bytes{budget} |")
     print(f"| idle CPU over {IDLE_SECONDS} s, the page's renderer process (the busiest "
           f"of {renderer_count}) | {percent(renderer, IDLE_SECONDS):.2f} % of a core |")
     print(f"| idle CPU over {IDLE_SECONDS} s, Chromium's other processes together | "
@@ -311,6 +314,11 @@ def main():
               f"{' '.join(f'{row[column]:.0f}/{row[-1]:.0f}' for row in rounds)}) |")
 
     against_empty(0, "renderer CPU at rest")
+    # The budget: at most 1.5 times what waking a wasm program through Asyncify costs.
+    asleep = [row[0] / row[1] for row in rounds if row[1] > 0]
+    print(f"| renderer CPU at rest / the wasm page that only sleeps, same rounds (median; "
+          f"rounds) | {statistics.median(asleep):.2f} ({' '.join(f'{r:.2f}' for r in asleep)})"
+          f"; budget at most {SLEEPER_BUDGET} |")
     against_empty(1, "renderer CPU at rest, a wasm page that only sleeps 100 ms "
                      "(the game's link flags)")
     against_empty(2, "renderer CPU at rest, a wasm page called from a 100 ms interval "
