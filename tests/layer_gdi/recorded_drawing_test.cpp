@@ -635,9 +635,9 @@ TEST_F(RecordedDrawing, ARescaledWindowKeepsThePictureItShows) {
         pump();
         EXPECT_EQ(headless::PresentCount(), presents + 1);
         headless::SetScale(to);
-        HWND fresh = CreateWindowExW(0, kClass, L"Fresh", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                                     0, 0, 800, 480, nullptr, nullptr, headless::Instance(),
-                                     nullptr);
+        HWND fresh =
+            CreateWindowExW(0, kClass, L"Fresh", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 800,
+                            480, nullptr, nullptr, headless::Instance(), nullptr);
         present(fresh, client.right, client.bottom);
         const headless::Frame kept = headless::DevicePixels(hwnd_);
         const headless::Frame want = headless::DevicePixels(fresh);

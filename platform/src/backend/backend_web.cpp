@@ -5,16 +5,24 @@
 //
 // Supports: one frame per top-level window in the page (caption bar with the
 // title, the client area as a <canvas> whose backing store is in device
-// pixels, the frame fitted whole into the viewport and fitted again when it
-// is resized or turned, the layer drawing at that scale); the pixels put in
-// with putImageData, only when they changed; left,
+// pixels, the frame fitted whole into the room the page gives it (the element
+// with id "w32-desktop") and fitted again when it is resized or turned, the
+// layer drawing at that scale; where the page's style sets --w32-frame: none
+// on that element, without caption and border, filling the room); the pixels
+// put in with putImageData, only when they changed; left,
 // middle and right mouse buttons, mouse moves, a tap as a left click;
 // keys with their virtual-key codes and auto-repeat while the canvas has the
 // keyboard focus (it takes it when shown and when clicked); message boxes as
-// a second frame centred over the owner, with a veil that keeps pointer
-// input off the owner and hands the focus to the box, described for screen
+// a second frame centred over the owner (kept inside the viewport), with a
+// veil over the whole page that keeps pointer input off the owner and hands
+// the focus to the box, described for screen
 // readers as an alert dialog with the box's text, keeping Tab inside it and
-// showing a focus ring on its OK; a focus ring on a window with the keyboard.
+// showing a focus ring on its OK, drawn at least one CSS pixel to a client
+// pixel where the screen has room; a focus ring on a window with the keyboard
+// (none when a touch screen's window takes it on showing). Keys pressed
+// where nothing of the page takes them, and Escape from anywhere outside a
+// dialog, go to the active window; Module.w32web.sendKey(canvas, keyCode,
+// down) gives a window a key from the page's own controls.
 // While the page is hidden a wait sets no timer: it ends when the page shows
 // again, and whatever fell due meanwhile runs then.
 // The screen never limits a window's size: the fit does.
