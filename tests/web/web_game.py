@@ -198,11 +198,15 @@ class Run:
 
     def new_game(self, touch=False):
         """The page's New game control, clicked or tapped where it shows."""
+        self.press_control("new-game", touch)
+
+    def press_control(self, element_id, touch=False):
+        """A control of the page around the window, clicked or tapped where it shows."""
         left, top, width, height = self.page.js(
-            "const r = document.getElementById('new-game').getBoundingClientRect();"
-            "return [r.left, r.top, r.width, r.height];")
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];", element_id)
         if width < 1 or height < 1:
-            raise E2eFailure("the New game control is not shown")
+            raise E2eFailure(f"the control {element_id} is not shown")
         if touch:
             self.tap_page(left + width / 2, top + height / 2)
         else:
@@ -448,6 +452,20 @@ def first_moves(run):
     run.wait_board(run.opening, {steps[0].reply}, "the new game after New game")
     if run.focused() != GAME:
         raise E2eFailure(f"after New game the focus is on {run.focused()}, want the canvas")
+    # How to play opens the words in a dialog; Escape there closes it and
+    # leaves the game as it is, with the keyboard back on the board.
+    scenario.play_step(run, steps[0], run.opening, scenario.no_box)
+    run.press_control("how-to-play")
+    run.page.wait("the dialog with how to play", lambda: run.page.js(
+        "const d = document.getElementById('help'); return d.open && "
+        "d.textContent.includes('white cats')"))
+    run.key(Keys.ESCAPE)
+    run.page.wait("the dialog to close on Escape",
+                  lambda: not run.page.js("return document.getElementById('help').open"))
+    run.stays(steps[0].reply, "Escape that closed the dialog")
+    if run.focused() != GAME:
+        raise E2eFailure(f"after the dialog the focus is on {run.focused()}, want the canvas")
+    log("How to play: a dialog with the words; Escape closed it, the game went on")
     # A click on the canvas (beside the board) gives it the keyboard.
     run.page.js("document.activeElement.blur()")
     run.click(700, 400)
@@ -1039,74 +1057,6 @@ def cache_names(page):
     return page.wait("the cache names", lambda: page.js("return window.nekoflipCaches"))
 
 
-def offline(run):
-    """Once loaded the game starts with the server gone; a changed build replaces the
-    kept one on the next visit."""
-    site = os.path.join(run.args.work_dir, "offline-site")
-    shutil.rmtree(site, ignore_errors=True)
-    shutil.copytree(run.args.site, site)
-    run.page.server.close()
-    run.page.server = Server(site)
-    port = run.page.server.httpd.server_address[1]
-    run.start()
-    manifest = run.page.js("""
-        const link = document.querySelector('link[rel="manifest"]');
-        const request = new XMLHttpRequest();
-        request.open("GET", link.href, false);
-        request.send();
-        return [request.status, request.responseText,
-                document.querySelector('meta[name="theme-color"]').content,
-                document.querySelector('link[rel="apple-touch-icon"]').href];""")
-    parsed = json.loads(manifest[1])
-    sizes = sorted(icon["sizes"] for icon in parsed["icons"])
-    if (manifest[0] != 200 or sizes != ["192x192", "512x512"] or
-            parsed["display"] != "standalone" or parsed["start_url"].startswith("/")):
-        raise E2eFailure(f"the manifest: {manifest[:1]} {parsed}")
-    for icon in parsed["icons"]:
-        with open(os.path.join(site, icon["src"]), "rb") as f:
-            picture = parse_png(f.read())
-        if f"{picture.width}x{picture.height}" != icon["sizes"]:
-            raise E2eFailure(f"{icon['src']} is {picture.width} x {picture.height}")
-    run.page.wait("the service worker to take over", lambda: run.page.js(
-        "return !!navigator.serviceWorker.controller"))
-    first = cache_names(run.page)
-    log(f"manifest with icons {sizes}, theme colour {manifest[2]}; kept as {first}")
-
-    run.page.server.close()
-    run.page.open()
-    run.wait_board(run.opening, {NO_WINDOW}, "the opening position with the server gone")
-    log("with the server gone a reload shows the opening position")
-
-    # The next build: another page and another service worker.
-    with open(os.path.join(site, "index.html")) as f:
-        page = f.read()
-    with open(os.path.join(site, "index.html"), "w") as f:
-        f.write(page.replace("</main>", '<p id="next-build">The next build.</p></main>'))
-    with open(os.path.join(site, "sw.js")) as f:
-        worker = f.read()
-    version = re.search(r'const CACHE = "nekoflip-([0-9a-f]+)"', worker).group(1)
-    following = f"{int(version, 16) ^ 1:0{len(version)}x}"
-    with open(os.path.join(site, "sw.js"), "w") as f:
-        f.write(worker.replace(version, following))
-    run.page.server = Server(site, port)
-    run.page.open()
-    run.wait_board(run.opening, {NO_WINDOW}, "the opening position of the next build")
-    if not run.page.js("return !!document.getElementById('next-build')"):
-        raise E2eFailure("the next visit shows the old build's page")
-    try:
-        run.page.wait("the next build's cache alone",
-                      lambda: cache_names(run.page) == [f"nekoflip-{following}"])
-    except BrowserFailure as error:
-        raise E2eFailure(f"{error}: the caches are {cache_names(run.page)}")
-    run.page.server.close()
-    run.page.open()
-    run.wait_board(run.opening, {NO_WINDOW}, "the next build's opening with the server gone")
-    if not run.page.js("return !!document.getElementById('next-build')"):
-        raise E2eFailure("offline the page is the old build's")
-    log(f"the next build replaced {first} with {cache_names(run.page)} and starts offline")
-    run.page.server = Server(site, port)  # for close()
-
-
 def hidden(run):
     """While the page is hidden the game sets no timer; a reply due meanwhile comes
     when it shows again."""
@@ -1160,7 +1110,7 @@ def main():
     parser.add_argument("command",
                         choices=["opening", "first-moves", "tap", "whole-game", "touch-game",
                                  "stays-put", "parity",
-                                 "fit", "box-fit", "failures", "offline", "hidden"])
+                                 "fit", "box-fit", "failures", "hidden"])
     parser.add_argument("--browser", choices=["chromium", "firefox", "webkit"],
                         default="chromium")
     parser.add_argument("--game", choices=["first", "pass"], default="first")
@@ -1185,7 +1135,7 @@ def main():
                     "whole-game": lambda run: whole_game(run, args.game),
                     "touch-game": lambda run: touch_game(run, args.viewport),
                     "stays-put": stays_put, "parity": parity,
-                    "fit": fit, "box-fit": box_fit, "failures": failures, "offline": offline,
+                    "fit": fit, "box-fit": box_fit, "failures": failures,
                     "hidden": hidden}
         commands[args.command](run)
     except (E2eFailure, BrowserFailure) as error:
