@@ -213,6 +213,27 @@ Image DrawMenuIcon(int size, const CatColours& cat) {
                   [&](Point p) { return ShadeMenuIcon(p, cat); });
 }
 
+// The cat's point drawn at a home-screen tile's centre: halfway between the
+// middle of its bounding box and that of the smallest circle around it (which
+// alone would leave it looking high); and the cat's farthest point from there,
+// outline and whiskers included, in disc units.
+constexpr Point kCatMiddle{25.0, 25.5};
+constexpr double kCatRadius = 27.0;
+
+// A home-screen tile for the platforms that cut their own shape out of an icon
+// (Android's masks, from a circle to a square; iOS's rounded square, which
+// fills transparency with black): the board's green to every edge, the
+// human's cat in the middle. `reach` is the cat's farthest point from the
+// centre as a share of the side: under 0.4 keeps it inside the circle that
+// every mask leaves whole.
+Image DrawHomeTile(int size, const CatColours& cat, double reach) {
+    const double scale = reach * 256 / kCatRadius;
+    return Render(size, size, 256.0 / size, 4, [&](Point p) {
+        return ShadeCat(
+            Point{(p.x - 128) / scale + kCatMiddle.x, (p.y - 128) / scale + kCatMiddle.y}, cat);
+    });
+}
+
 // The same menu icon as SVG, shape for shape: each of ShadeCat's thresholds on
 // a distance becomes the shape grown or shrunk by that much (an ellipse by
 // scaling its radii, as EllipseDistance measures; a triangle by a round
@@ -411,13 +432,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // The browser page's icons: the installed app's two sizes and the touch icon.
+    // The browser page's icons: the installed app's two sizes, as on the desktop;
+    // the maskable tile for Android's home screen; the touch icon for iOS's.
     for (const auto& [size, name] :
-         {std::pair{192, "web/icon-192.png"}, std::pair{512, "web/icon-512.png"},
-          std::pair{180, "web/apple-touch-icon.png"}}) {
+         {std::pair{192, "web/icon-192.png"}, std::pair{512, "web/icon-512.png"}}) {
         if (!Write(directory, name, EncodePng(DrawMenuIcon(size, human), 32))) {
             return 1;
         }
+    }
+    if (!Write(directory, "web/icon-maskable-512.png",
+               EncodePng(DrawHomeTile(512, human, 0.37), 32)) ||
+        !Write(directory, "web/apple-touch-icon.png",
+               EncodePng(DrawHomeTile(180, human, 0.42), 32))) {
+        return 1;
     }
     const std::string svg = MenuIconSvg(human);
     return Write(directory, std::string("hicolor/scalable/apps/") + kIconName + ".svg",
