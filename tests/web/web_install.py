@@ -93,10 +93,10 @@ class RecordingServer(Server):
                 self.sent += len(data)
                 outputfile.write(data)
 
-        def build(*args, **kwargs):
-            return Handler(*args, directory=folder, **kwargs)
-
-        self.httpd = web_server.SiteServer(("127.0.0.1", port), build)
+        # The project's server as it is set up, with this handler in its own's place.
+        self.httpd = web_server.make_server(folder, port, quiet=True)
+        self.httpd.RequestHandlerClass = (
+            lambda *args, **kwargs: Handler(*args, directory=folder, **kwargs))
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
