@@ -1,26 +1,35 @@
 #!/usr/bin/env python3
-"""The browser build in headless Chromium, driven like a player would.
+"""The browser build in headless Chromium (and Firefox, WebKit), driven like a player would.
 
   web_game.py opening      the page, the window frame, the opening position, the score
   web_game.py first-moves  a click on a mark and the reply, clicks that do nothing,
-                           Escape, the focus after a click
+                           Escape on the board and on the page, New game, How to
+                           play, the focus after a click
   web_game.py tap          a tap on a mark plays it
   web_game.py whole-game --game first|pass
                            a whole game: pass notices and the result box, modal over
                            the board, dismissed with OK, Escape or Enter
+  web_game.py touch-game --viewport 390x844@3
+                           a whole game by touch on a phone: New game tapped mid-game,
+                           every box closed by a tap on OK, Escape on the page body
+  web_game.py stays-put    on a phone, finger swipes, pinches and taps neither scroll
+                           nor zoom the page
   web_game.py parity       the opening and the first replies, pixel for pixel against
                            the Linux build's frames, outside the score texts
   web_game.py fit          at desktop, tablet and phone viewports, both ways up and
-                           turned: the window wholly in view and nearly as large as
-                           fits, drawn in device pixels, every grid line shown, a tap
-                           playing its square
-  web_game.py box-fit      a pass notice open while the viewport changes: centred on
-                           the game window again, drawn again at its new scale, and
-                           still taking its key
+                           turned: the window wholly in view and as large as fits,
+                           without its frame on touch and small screens, drawn in
+                           device pixels, every grid line shown, the controls in
+                           view, a tap playing its square
+  web_game.py box-fit      a pass notice open while the viewport changes: never
+                           smaller than at 100 %, inside the viewport, drawn again at
+                           its new scale over the board, and still taking its key
+  web_game.py failures     each way the page cannot start or stops, said in the first
+                           screen
+  web_game.py hidden       a hidden page sets no timer
 """
 
 import argparse
-import json
 import math
 import os
 import re
@@ -41,7 +50,7 @@ import expected  # noqa: E402
 import game_texts  # noqa: E402
 import images  # noqa: E402
 import scenario  # noqa: E402
-from browser import BrowserFailure, Page, Server, parse_png  # noqa: E402
+from browser import BrowserFailure, Page  # noqa: E402
 from e2e_game import check_background, check_score  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
 
@@ -939,7 +948,7 @@ def box_fit(run):
     else:
         run.wait_board(step.passes[0], {before, step.pending, step.reply, step.passes[0]},
                        f"the extra move after {step.square}")
-    log(f"back at 860x540@1 the box shows its first picture again; Enter closed it")
+    log("back at 860x540@1 the box shows its first picture again; Enter closed it")
 
 
 # What a player must never be shown.
@@ -1049,12 +1058,6 @@ def failures(run):
     finally:
         page.close()
     run.page = Page(run.args.site)  # for close()
-
-
-def cache_names(page):
-    page.js("""window.nekoflipCaches = null;
-               caches.keys().then(names => { window.nekoflipCaches = names; });""")
-    return page.wait("the cache names", lambda: page.js("return window.nekoflipCaches"))
 
 
 def hidden(run):
