@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The local server of scripts/web_server.py, run as scripts/web.sh runs it, on a
-scratch folder: its headers, gzip on request, the folder alone, a bad path."""
+scratch folder: its headers, gzip on request, answers to conditional requests,
+the folder alone, a bad path. Then, in this process with a short idle timeout
+and a small bound: idle connections closed, half-sent requests beyond the
+bound not holding threads or a normal request."""
 
 import argparse
 import gzip
@@ -10,10 +13,20 @@ import shutil
 import socket
 import subprocess
 import sys
+import threading
 import time
 
-SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
-                      "web_server.py")
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
+SERVER = os.path.join(SCRIPTS, "web_server.py")
+sys.path.insert(0, SCRIPTS)
+
+import web_server  # noqa: E402
+
+STEP_TIMEOUT = 30
+# The bound and idle timeout of the in-process servers below.
+BOUND = 8
+IDLE = 0.5
+HALF_SENT = b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"
 
 
 class Failure(Exception):
@@ -33,6 +46,104 @@ def request(port, path, headers=None):
     body = response.read()
     connection.close()
     return response, body
+
+
+def started(site, **options):
+    server = web_server.make_server(site, 0, quiet=True, **options)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    return server, server.server_address[1]
+
+
+def stopped(server):
+    server.shutdown()
+    server.server_close()
+
+
+def connect(port, sending=b""):
+    connection = socket.create_connection(("127.0.0.1", port), timeout=STEP_TIMEOUT)
+    connection.sendall(sending)
+    return connection
+
+
+def closed_by_server(connection):
+    """Waits for the end of the stream (after any answer); False at the deadline."""
+    deadline = time.monotonic() + STEP_TIMEOUT
+    try:
+        while time.monotonic() < deadline:
+            if not connection.recv(65536):
+                return True
+    except ConnectionResetError:
+        return True
+    except TimeoutError:
+        pass
+    return False
+
+
+def still_open(connection):
+    connection.setblocking(False)
+    try:
+        return connection.recv(1) != b""
+    except BlockingIOError:
+        return True
+    except ConnectionResetError:
+        return False
+    finally:
+        connection.settimeout(STEP_TIMEOUT)
+
+
+def check_idle_connections_closed(site):
+    """Nothing sent, half a request, and a kept-alive connection after its answer:
+    each closed once IDLE has passed with nothing from the client, not before."""
+    server, port = started(site, idle_timeout=IDLE)
+    try:
+        answered = b"GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+        for what, sending in [("a connection sending nothing", b""),
+                              ("half a request", HALF_SENT),
+                              ("a kept-alive connection after its answer", answered)]:
+            since = time.monotonic()
+            with connect(port, sending) as connection:
+                if not closed_by_server(connection):
+                    raise Failure(f"{what}: still open after {STEP_TIMEOUT} s "
+                                  f"with an idle timeout of {IDLE} s")
+                waited = time.monotonic() - since
+            if waited < IDLE:
+                raise Failure(f"{what}: closed after {waited:.2f} s, before the idle timeout")
+    finally:
+        stopped(server)
+
+
+def check_half_sent_requests_bounded(site):
+    """Three times the bound of half-sent requests, then a normal one, with an idle
+    timeout far beyond the test: the normal one is answered, the oldest half-sent
+    ones make room and at most BOUND threads are left serving."""
+    server, port = started(site, idle_timeout=3600, max_connections=BOUND)
+    others = threading.active_count()
+    half_sent = []
+    try:
+        half_sent = [connect(port, HALF_SENT) for _ in range(3 * BOUND)]
+        response, body = request(port, "/")
+        if response.status != 200 or not body.startswith(b"<!doctype html>"):
+            raise Failure(f"a request after {3 * BOUND} half-sent ones: {response.status}")
+        # Each new connection beyond the bound ended the one waiting longest.
+        ended = len(half_sent) + 1 - BOUND
+        for number, connection in enumerate(half_sent[:ended]):
+            if not closed_by_server(connection):
+                raise Failure(f"half-sent request {number} of {len(half_sent)} still open, "
+                              f"with {BOUND} allowed")
+        kept = [still_open(connection) for connection in half_sent[ended:]]
+        if not all(kept):
+            raise Failure(f"the newest half-sent requests were closed: {kept}")
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while threading.active_count() - others > BOUND:
+            if time.monotonic() > deadline:
+                raise Failure(f"{threading.active_count() - others} threads serve, "
+                              f"with {BOUND} allowed")
+            time.sleep(0.05)
+    finally:
+        for connection in half_sent:
+            connection.close()
+        stopped(server)
 
 
 def main():
@@ -86,6 +197,15 @@ def main():
         response, _ = request(port, "/")
         if response.status != 200:
             raise Failure("the server stopped answering after the bad paths")
+        # Unchanged since the browser's copy: 304 and no body.
+        for path, headers in [("/", {}), ("/nekoflip.js", {}),
+                              ("/nekoflip.js", {"Accept-Encoding": "gzip"})]:
+            response, _ = request(port, path, headers)
+            modified = response.getheader("Last-Modified")
+            response, body = request(port, path, {**headers, "If-Modified-Since": modified})
+            if response.status != 304 or body:
+                raise Failure(f"{path} {headers} if modified since {modified}: "
+                              f"{response.status}, {len(body)} bytes")
         listening = subprocess.run(["ss", "-ltnH", f"sport = :{port}"], capture_output=True,
                                    text=True).stdout.split()
         if listening and not any(field.startswith("127.0.0.1:") for field in listening):
@@ -95,7 +215,10 @@ def main():
         _, errors = server.communicate(timeout=20)
     if "Traceback" in errors:
         raise Failure(f"the server printed a traceback:\n{errors}")
-    print("headers, gzip on request, the folder alone and bad paths: passed")
+    check_idle_connections_closed(site)
+    check_half_sent_requests_bounded(site)
+    print("headers, gzip on request, conditional requests, the folder alone, bad paths, "
+          "idle connections and half-sent requests: passed")
     return 0
 
 
