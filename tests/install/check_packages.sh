@@ -68,6 +68,9 @@ check_layout() {
     if readelf -SW "$program" | grep -qE '\] \.(comment|note) '; then
         fail "$what: games/nekoflip keeps a .comment or .note section"
     fi
+    if [[ -n "$marks_cet" ]] && ! readelf -nW "$program" | grep -q 'x86 feature: IBT, SHSTK'; then
+        fail "$what: games/nekoflip is not marked for branch tracking and shadow stacks"
+    fi
 
     local entry="$root/share/applications/$app_id.desktop"
     [[ -f "$entry" ]] || fail "$what: no share/applications/$app_id.desktop"
@@ -131,6 +134,50 @@ check_layout() {
     zcat "$doc/changelog.gz" | head -1 | grep -q "^nekoflip ($version) " ||
         fail "$what: the changelog's latest entry is not version $version"
 }
+
+echo "== hardening options of the build's program"
+# Every compile unit built with stack probes against stack clash and, on x86,
+# with marked branch targets and shadow-stack-safe returns (-fcf-protection).
+# GCC writes its options into the debug information of the unstripped program.
+built="$linux_build/nekoflip"
+wanted=(-fstack-clash-protection)
+marks_cet=""
+if readelf -hW "$built" | grep -qE 'Machine: +(Advanced Micro Devices X86-64|Intel 80386)'; then
+    wanted+=(-fcf-protection)
+    # Linked in, the program is marked for branch tracking and shadow stacks
+    # only if every object in it is, the C library's start files too: where a
+    # one-line program built so is not marked (Debian 12's start files are
+    # not), the options above are all there is to see.
+    cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$linux_build/CMakeCache.txt")
+    echo 'int main() { return 0; }' >"$work/marked.cpp"
+    "$cxx" -fcf-protection -Wl,-z,cet-report=warning "$work/marked.cpp" -o "$work/marked" \
+        2>"$work/marked.txt" || fail "$cxx does not link a program with -fcf-protection"
+    if readelf -nW "$work/marked" | grep -q 'x86 feature: IBT, SHSTK'; then
+        marks_cet=1
+    else
+        echo "no program linked here is marked for branch tracking and shadow stacks:"
+        sed 's/^/  /' "$work/marked.txt"
+    fi
+fi
+# A line for each compile unit of the project that lacks one, then their count.
+units=$(readelf --debug-dump=info --dwarf-depth=1 "$built" |
+    awk -v source="$source_dir/" -v build="$linux_build/" -v flags="${wanted[*]}" '
+    function check() {
+        if (index(name, source) != 1 && index(name, build) != 1) return
+        ++ours
+        for (i = 1; i <= n; ++i)
+            if (index(producer " ", " " wanted[i] " ") == 0 && index(producer, " " wanted[i] "=") == 0)
+                print name " lacks " wanted[i]
+    }
+    BEGIN { n = split(flags, wanted, " ") }
+    /DW_TAG_compile_unit/ { if (name != "") check(); name = ""; producer = "" }
+    /DW_AT_producer/ { producer = $0; sub(/^.*DW_AT_producer *: (\(indirect string[^)]*\): )?/, "", producer) }
+    /DW_AT_name/ && name == "" { name = $0; sub(/^.*DW_AT_name *: (\(indirect [a-z ]*string[^)]*\): )?/, "", name) }
+    END { if (name != "") check(); print ours + 0 }')
+count=$(tail -1 <<<"$units")
+[[ $count -gt 0 ]] || fail "$built has no compile unit of the project in its debug information"
+[[ $(wc -l <<<"$units") -eq 1 ]] || fail "compiled without the hardening options: $(sed '$d' <<<"$units")"
+echo "$count compile units built with ${wanted[*]}"
 
 echo "== cmake --install --strip"
 cmake --install "$linux_build" --strip --prefix "$work/prefix" >/dev/null
