@@ -1,7 +1,12 @@
 #include "backend/backend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#if !defined(__EMSCRIPTEN__)
+#include <SDL.h>
+#endif
 
 namespace w32layer::backend {
 namespace {
@@ -34,6 +39,20 @@ bool HeadlessRequested() {
 const Backend& ChosenBackend() {
     return HeadlessRequested() ? HeadlessBackend() : DisplayBackend();
 }
+
+// SDL's video drivers that show nothing: a window on one can be neither seen
+// nor closed, and the program would run on for ever, so say so and stop.
+bool ShowsNoWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"dummy", "evdev", "offscreen"}) {
+        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0) {
+            std::fprintf(stderr, "No window can be shown: SDL's %s video driver shows none\n",
+                         driver);
+            return true;
+        }
+    }
+    return false;
+}
 #endif
 
 }  // namespace
@@ -58,6 +77,12 @@ const Backend* Current() {
         g_tried = true;
         const Backend& chosen = ChosenBackend();
         g_current = chosen.start() ? &chosen : nullptr;
+#if !defined(__EMSCRIPTEN__)
+        if (g_current == &DisplayBackend() && ShowsNoWindow()) {
+            chosen.stop();
+            g_current = nullptr;
+        }
+#endif
     }
     return g_current;
 }
