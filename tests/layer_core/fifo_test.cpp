@@ -13,7 +13,8 @@ namespace {
 using w32layer::core::Fifo;
 
 // Each letter is one step: 'p' pushes the next number, 't' takes the front,
-// 'o' removes the odd numbers, 'c' clears.
+// 'o' removes the odd numbers, 'c' clears, a digit n removes the item n
+// places from the front.
 void RunAgainstDeque(const std::string& steps) {
     Fifo<int> fifo;
     std::deque<int> model;
@@ -40,12 +41,22 @@ void RunAgainstDeque(const std::string& steps) {
                 fifo.clear();
                 model.clear();
                 break;
+            default: {
+                const auto at = static_cast<std::size_t>(steps[i] - '0');
+                ASSERT_LT(at, model.size()) << "step " << i;
+                fifo.erase_near_front(at);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
         }
         ASSERT_EQ(fifo.size(), model.size()) << "step " << i;
         ASSERT_EQ(fifo.empty(), model.empty()) << "step " << i;
         if (!model.empty()) {
             EXPECT_EQ(fifo.front(), model.front()) << "step " << i;
             EXPECT_EQ(fifo.back(), model.back()) << "step " << i;
+        }
+        for (std::size_t at = 0; at < model.size(); ++at) {
+            EXPECT_EQ(fifo[at], model[at]) << "step " << i << ", item " << at;
         }
     }
     std::vector<int> left;
@@ -66,6 +77,10 @@ TEST(Fifo, KeepsTheOrderOfStdDeque) {
         "pppppooott",
         "pppcpptpt",  // starts again after a clear
         "ppptttppptpcpppttt",
+        "pppp2p0tpp3",    // removals near the front, the front itself
+        "ppppttpppp1p1",  // ...after takes, counted from the front
+        "pp1t",           // the last item removed: runs empty
+        "ppppp0000p",
     };
     for (const auto& steps : runs) {
         SCOPED_TRACE(steps);

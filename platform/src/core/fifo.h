@@ -18,6 +18,8 @@ class Fifo {
     const T& front() const { return items_[head_]; }
     T& back() { return items_.back(); }
     const T& back() const { return items_.back(); }
+    T& operator[](std::size_t i) { return items_[head_ + i]; }
+    const T& operator[](std::size_t i) const { return items_[head_ + i]; }
 
     void push_back(const T& item) {
         // Taken items leave once they are half the storage, so a queue that
@@ -33,6 +35,13 @@ class Fifo {
             items_.clear();  // keeps the storage for the next messages
             head_ = 0;
         }
+    }
+    // Removes the item i places from the front; costs what lies before it.
+    void erase_near_front(std::size_t i) {
+        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(head_);
+        std::move_backward(first, first + static_cast<std::ptrdiff_t>(i),
+                           first + static_cast<std::ptrdiff_t>(i) + 1);
+        pop_front();
     }
     // Gives the storage back too: a burst of input can leave a lot of it.
     void clear() {

@@ -58,7 +58,15 @@ struct Window {
     // Input waiting for this window. Kept per window so that dropping a
     // window's input costs only what is dropped.
     Fifo<QueuedInput> input;
+    // The one WM_MOUSEMOVE waiting, in its place among the input (order 0: none).
+    QueuedInput move;
 };
+
+// Windows' bound on the messages posted to a thread's queue; PostMessageW
+// fails beyond it. Key and button input waiting for the thread's windows has
+// the same bound, beyond which the oldest goes (window_events.cpp).
+constexpr std::size_t kPostedLimit = 10000;
+constexpr std::size_t kInputLimit = 10000;
 
 struct Timer {
     HWND hwnd = nullptr;

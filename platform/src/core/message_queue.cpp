@@ -15,14 +15,19 @@
 namespace w32layer::core {
 namespace {
 
-// The window whose waiting input came first, or nullptr. Input for a window
-// that is destroyed or stops taking input was dropped at that moment.
-Window* OldestInput() {
-    Window* oldest = nullptr;
+// The waiting input that came first, a window's queued input or its move, or
+// nullptr. Input for a window that is destroyed or stops taking input was
+// dropped at that moment.
+QueuedInput* OldestInput(Window*& owner) {
+    QueuedInput* oldest = nullptr;
     for (auto& [hwnd, window] : State().windows) {
-        if (!window->input.empty() &&
-            (oldest == nullptr || window->input.front().order < oldest->input.front().order)) {
-            oldest = window.get();
+        for (QueuedInput* waiting :
+             {window->input.empty() ? nullptr : &window->input.front(), &window->move}) {
+            if (waiting != nullptr && waiting->order != 0 &&
+                (oldest == nullptr || waiting->order < oldest->order)) {
+                oldest = waiting;
+                owner = window.get();
+            }
         }
     }
     return oldest;
@@ -44,9 +49,12 @@ bool Retrieve(MSG& msg, bool remove) {
         }
         return true;
     }
-    if (Window* window = OldestInput()) {
-        msg = window->input.front().msg;
-        if (remove) {
+    Window* window = nullptr;
+    if (QueuedInput* input = OldestInput(window)) {
+        msg = input->msg;
+        if (remove && input == &window->move) {
+            window->move = QueuedInput{};
+        } else if (remove) {
             window->input.pop_front();
         }
         return true;
@@ -65,7 +73,8 @@ bool MessageWaiting(DWORD wakeMask) {
         (!state.posted.empty() || state.quitPending)) {
         return true;
     }
-    if ((wakeMask & QS_INPUT) != 0 && OldestInput() != nullptr) {
+    Window* window = nullptr;
+    if ((wakeMask & QS_INPUT) != 0 && OldestInput(window) != nullptr) {
         return true;
     }
     if ((wakeMask & QS_PAINT) != 0 && WindowNeedingPaint() != nullptr) {
@@ -149,7 +158,8 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg) {
 
 BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
-        if (hwnd != nullptr && LookUpWindow(hwnd) == nullptr) {
+        if ((hwnd != nullptr && LookUpWindow(hwnd) == nullptr) ||
+            State().posted.size() >= kPostedLimit) {
             return FALSE;
         }
         State().posted.push_back(MakeMessage(hwnd, message, wParam, lParam));

@@ -52,6 +52,66 @@ std::shared_ptr<Window> InputTarget(HWND hwnd) {
     return window != nullptr && window->TakesInput() ? window : nullptr;
 }
 
+// Key and button input waiting for the thread's windows (moves are one a window).
+std::size_t WaitingInput() {
+    std::size_t waiting = 0;
+    for (const auto& [hwnd, window] : State().windows) {
+        waiting += window->input.size();
+    }
+    return waiting;
+}
+
+// Whether `release` ends the press `press`: the same key let go, the same
+// button up. Only a key's first press counts as one, never a repeat.
+bool Ends(const MSG& release, const MSG& press) {
+    const bool key = (press.message == WM_KEYDOWN || press.message == WM_SYSKEYDOWN) &&
+                     (press.lParam & (LPARAM{1} << 30)) == 0;
+    const bool button = press.message == WM_LBUTTONDOWN || press.message == WM_RBUTTONDOWN ||
+                        press.message == WM_MBUTTONDOWN;
+    return (key || button) && release.message == press.message + 1 &&
+           (button || release.wParam == press.wParam);
+}
+
+// How far from the front a press and its release are looked for.
+constexpr std::size_t kPairReach = 16;
+
+// The input bound is reached: the oldest whole press and release near the
+// front of the oldest input go, so the program never sees half of one (a key
+// left down); the front alone where no such pair is there. What came last,
+// such as a final click, always stays.
+void MakeRoomForInput() {
+    Window* oldest = nullptr;
+    for (auto& [hwnd, window] : State().windows) {
+        if (!window->input.empty() &&
+            (oldest == nullptr || window->input.front().order < oldest->input.front().order)) {
+            oldest = window.get();
+        }
+    }
+    if (oldest == nullptr) {
+        return;
+    }
+    auto& input = oldest->input;
+    const std::size_t reach = std::min(input.size(), kPairReach);
+    for (std::size_t press = 0; press < reach; ++press) {
+        const MSG pressed = input[press].msg;
+        for (std::size_t release = press + 1; release < reach; ++release) {
+            if (!Ends(input[release].msg, pressed)) {
+                continue;
+            }
+            // The release, the key's repeats between, the press.
+            for (std::size_t i = release + 1; i-- > press;) {
+                const MSG& msg = input[i].msg;
+                if (i == release ||
+                    (msg.message == pressed.message && msg.wParam == pressed.wParam)) {
+                    input.erase_near_front(i);
+                }
+            }
+            return;
+        }
+    }
+    input.pop_front();
+}
+
 // glibc keeps freed memory of up to 32 MiB blocks for later; after a large
 // client area shrinks, hand it back to the system.
 constexpr std::size_t kTrimAfter = 1 << 20;  // pixels
@@ -76,26 +136,40 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto window = InputTarget(hwnd)) {
-        window->input.push_back(
-            QueuedInput{MakeMessage(hwnd, message, wParam, lParam), State().inputOrder + 1});
-        ++State().inputOrder;
-    }
-}
-
-void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     auto window = InputTarget(hwnd);
     if (window == nullptr) {
         return;
     }
+    auto& state = State();
     auto& input = window->input;
-    // Only while it is the last input of all, so no other input overtakes it.
-    if (!input.empty() && input.back().msg.message == WM_MOUSEMOVE &&
-        input.back().order == State().inputOrder) {
-        input.back().msg = MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam);
-        return;
+    // An auto-repeat of a key whose repeat is still unread, with nothing
+    // after it: one more in that message's repeat count, as on Windows.
+    constexpr LPARAM kWasDown = LPARAM{1} << 30;
+    if ((lParam & kWasDown) != 0 && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) &&
+        !input.empty() && input.back().order == state.inputOrder) {
+        MSG& last = input.back().msg;
+        if (last.message == message && last.wParam == wParam && (last.lParam & kWasDown) != 0 &&
+            LOWORD(last.lParam) < 0xFFFF) {
+            last.lParam += 1;
+            last.time = GetTickCount();
+            return;
+        }
     }
-    QueueInput(hwnd, WM_MOUSEMOVE, wParam, lParam);
+    if (WaitingInput() >= kInputLimit) {
+        MakeRoomForInput();
+    }
+    input.push_back(QueuedInput{MakeMessage(hwnd, message, wParam, lParam), state.inputOrder + 1});
+    ++state.inputOrder;
+}
+
+void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    // One waiting move a window, in the place of the latest motion and with its
+    // position: the way there is not kept, so motion never piles up.
+    if (auto window = InputTarget(hwnd)) {
+        window->move =
+            QueuedInput{MakeMessage(hwnd, WM_MOUSEMOVE, wParam, lParam), State().inputOrder + 1};
+        ++State().inputOrder;
+    }
 }
 
 void SetCursorPosition(int screenX, int screenY) {

@@ -16,8 +16,11 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Puts an input message (mouse, key, WM_CLOSE from the close button) in the
 // input queue. Dropped when hwnd names no live window or the window is disabled.
+// An auto-repeated key-down adds to the count of a repeat still waiting last.
+// Beyond kInputLimit waiting, the oldest press and release go (never the last).
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The same for WM_MOUSEMOVE, which replaces a mouse move still waiting.
+// The same for WM_MOUSEMOVE: a window has one waiting, which a new one
+// replaces, taking the place of the latest motion among the input.
 void QueueMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void SetCursorPosition(int screenX, int screenY);
 
