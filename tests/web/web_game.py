@@ -1132,15 +1132,19 @@ def main():
         return 77
     # The browsers' profiles go to the test's own folder, not the system's.
     tempfile.tempdir = args.work_dir
-    run = Run(args)
+    commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
+                "whole-game": lambda run: whole_game(run, args.game),
+                "touch-game": lambda run: touch_game(run, args.viewport),
+                "stays-put": stays_put, "parity": parity,
+                "fit": fit, "box-fit": box_fit, "failures": failures,
+                "hidden": hidden}
+    return run_scenario(Run(args), commands[args.command])
+
+
+def run_scenario(run, scenario_of_run):
+    """Plays one scenario on the run's page; the exit code, with what went wrong."""
     try:
-        commands = {"opening": opening, "first-moves": first_moves, "tap": tap,
-                    "whole-game": lambda run: whole_game(run, args.game),
-                    "touch-game": lambda run: touch_game(run, args.viewport),
-                    "stays-put": stays_put, "parity": parity,
-                    "fit": fit, "box-fit": box_fit, "failures": failures,
-                    "hidden": hidden}
-        commands[args.command](run)
+        scenario_of_run(run)
     except (E2eFailure, BrowserFailure) as error:
         log(f"FAILED: {error}")
         for line in run.output():

@@ -34,7 +34,7 @@ from selenium.common.exceptions import TimeoutException, WebDriverException  # n
 
 import web_server  # noqa: E402
 from browser import BrowserFailure, Server  # noqa: E402
-from web_game import NO_WINDOW, Run, log  # noqa: E402
+from web_game import NO_WINDOW, Run, log, run_scenario  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
 
 # The service worker's patience with the network, and the bound on a reload
@@ -468,20 +468,9 @@ def main():
         return 77
     # The browser's profile goes to the test's own folder, not the system's.
     tempfile.tempdir = args.work_dir
-    run = Run(args)
-    try:
-        commands = {"first-visit": first_visit, "stalled": stalled, "manifest": manifest,
-                    "offline": offline}
-        commands[args.command](run)
-    except (E2eFailure, BrowserFailure) as error:
-        log(f"FAILED: {error}")
-        for line in run.output():
-            log(f"  program: {line}")
-        run.page.close()
-        return 1
-    run.close()
-    log("passed")
-    return 0
+    commands = {"first-visit": first_visit, "stalled": stalled, "manifest": manifest,
+                "offline": offline}
+    return run_scenario(Run(args), commands[args.command])
 
 
 if __name__ == "__main__":
