@@ -16,6 +16,7 @@ room, so requests left half-sent cannot hold the server.
 import argparse
 import datetime
 import email.utils
+import errno
 import gzip
 import http.server
 import io
@@ -245,7 +246,14 @@ def main():
         print(f"{args.directory} has no index.html: build it first (scripts/web.sh build)",
               file=sys.stderr)
         return 1
-    server = make_server(args.directory, args.port)
+    try:
+        server = make_server(args.directory, args.port)
+    except OSError as error:
+        if error.errno != errno.EADDRINUSE:
+            raise
+        print(f"Port {args.port} on 127.0.0.1 is taken; NEKOFLIP_WEB_PORT=<another port> "
+              f"scripts/web.sh picks another.", file=sys.stderr)
+        return 1
     print(f"Nekoflip is at http://127.0.0.1:{server.server_address[1]}/ (Ctrl+C stops the server)",
           flush=True)
     try:

@@ -210,6 +210,13 @@ def main():
                                    text=True).stdout.split()
         if listening and not any(field.startswith("127.0.0.1:") for field in listening):
             raise Failure(f"the server listens on {listening}, want 127.0.0.1 alone")
+        # A second server on the same port says so in one line, naming the setting.
+        second = subprocess.run([sys.executable, SERVER, "--directory", site, "--port",
+                                 str(port)], capture_output=True, text=True, timeout=60)
+        said = second.stderr.strip().splitlines()
+        if second.returncode != 1 or len(said) != 1 or "NEKOFLIP_WEB_PORT" not in said[0]:
+            raise Failure(f"a second server on port {port}: exit {second.returncode}, "
+                          f"said {second.stderr!r}")
     finally:
         server.terminate()
         _, errors = server.communicate(timeout=20)
@@ -218,7 +225,7 @@ def main():
     check_idle_connections_closed(site)
     check_half_sent_requests_bounded(site)
     print("headers, gzip on request, conditional requests, the folder alone, bad paths, "
-          "idle connections and half-sent requests: passed")
+          "a port taken, idle connections and half-sent requests: passed")
     return 0
 
 
