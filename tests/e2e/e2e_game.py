@@ -144,12 +144,14 @@ class Run:
         scale = self.args.output_scale
         session = wayland_session.SwaySession(self.processes, self.args.work_dir,
                                               self.args.wayland_pointer, self.exe(target),
-                                              scale=scale)
-        game = Game(session, target, self.exe(target), self.reader, self.args.probe,
-                    shots_dir=self.shots, scale=scale)
+                                              scale=scale, xwayland=self.args.xwayland)
+        game = Game(session, target, session.program(self.exe(target)), self.reader,
+                    self.args.probe, shots_dir=self.shots, scale=scale)
         self.reader.tolerant = scale != 1
         if self.args.name_driver:
             game.env["SDL_VIDEODRIVER"] = "wayland"
+        if self.args.backend:
+            game.env["WIN32_LAYER_BACKEND"] = self.args.backend
         self.stderr_path = os.path.join(self.args.work_dir, f"wayland-stderr-{os.getpid()}.txt")
         game.stderr_file = open(self.stderr_path, "w")
         game.start()
@@ -686,6 +688,10 @@ def main():
     parser.add_argument("--name-driver", action="store_true",
                         help="with --wayland: set SDL_VIDEODRIVER=wayland for the game")
     parser.add_argument("--wayland-pointer", help="the wayland_pointer program")
+    parser.add_argument("--xwayland", action="store_true",
+                        help="with --wayland sway: Xwayland on, and DISPLAY set for the game")
+    parser.add_argument("--backend", choices=["wayland"],
+                        help="WIN32_LAYER_BACKEND for the game: the layer's own Wayland client")
     parser.add_argument("--output-scale", type=float, default=1,
                         help="with --wayland sway: the output's scale")
     parser.add_argument("--screen", metavar="WIDTHxHEIGHT")

@@ -3,8 +3,9 @@ tools XSession offers (screenshots, pointer and keys, the windows the
 compositor manages), through grim, a virtual pointer, wtype and swaymsg.
 
 sway refuses to run as root; as root, sway and the game run as an ordinary
-user (NEKOFLIP_E2E_USER, else the user with id 1000, else nobody). A session
-that cannot start raises Unavailable, which the runs report as a skip.
+user (NEKOFLIP_E2E_USER, else the user with id 1000, else nobody), from copies
+in a folder of the session's own when the build tree is closed to that user.
+A session that cannot start raises Unavailable, which the runs report as a skip.
 
 An output scale other than 1 makes the output that many device pixels per
 sway unit; the session then tells every position and size in device pixels,
@@ -17,6 +18,7 @@ import pwd
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 
 import images
@@ -57,7 +59,7 @@ class SwaySession:
     kind = "wayland"
     window_manager = "sway"
 
-    def __init__(self, processes, work_dir, pointer_tool, exe, scale=1):
+    def __init__(self, processes, work_dir, pointer_tool, exe, scale=1, xwayland=False):
         for tool in ("sway", "swaymsg", "grim", "wtype"):
             if shutil.which(tool) is None:
                 raise Unavailable(f"{tool} is not installed (scripts/setup.sh test)")
@@ -65,27 +67,49 @@ class SwaySession:
         self.scale = scale
         self.width, self.height = round(WIDTH * scale), round(HEIGHT * scale)  # device pixels
         self.as_user, user = _run_as_user()
+        self._staged = {}
+        fonts = font_environment()
         probe = subprocess.run(self.as_user + ["test", "-x", exe], capture_output=True)
-        if probe.returncode != 0:
-            raise Unavailable(f"user {user.pw_name} cannot run {exe} (a folder on the way "
-                              f"is closed to others)")
-        runtime = os.path.join(work_dir, f"wayland-{os.getpid()}")
-        shutil.rmtree(runtime, ignore_errors=True)
-        os.makedirs(runtime, mode=0o700)
+        if probe.returncode == 0:
+            runtime = os.path.join(work_dir, f"wayland-{os.getpid()}")
+            shutil.rmtree(runtime, ignore_errors=True)
+            os.makedirs(runtime, mode=0o700)
+        else:
+            # Run as root from a folder closed to others (a clone under /root):
+            # the user gets copies of the programs and the fonts' configuration
+            # in a folder of this session's own, removed with it.
+            stage = tempfile.mkdtemp(prefix="nekoflip-sway-")
+            os.chmod(stage, 0o755)
+            processes.add_cleanup(lambda: shutil.rmtree(stage, ignore_errors=True))
+            for program in (exe, pointer_tool):
+                self._staged[program] = shutil.copy2(program, stage)
+            pointer_tool = self._staged[pointer_tool]
+            runtime = os.path.join(stage, "runtime")
+            os.makedirs(runtime, mode=0o700)
+            if "FONTCONFIG_FILE" in fonts:
+                fonts = {"FONTCONFIG_FILE": self._stage_fonts(fonts["FONTCONFIG_FILE"], runtime)}
         os.chown(runtime, user.pw_uid, user.pw_gid)
         processes.add_cleanup(lambda: shutil.rmtree(runtime, ignore_errors=True))
         config = os.path.join(runtime, "config")
+        x_display = os.path.join(runtime, "x-display")
         with open(config, "w") as out:
-            # No Xwayland: the game must come up as a Wayland client or not at all.
-            out.write(f"output HEADLESS-1 resolution {self.width}x{self.height} scale {scale:g}\n"
-                      f"xwayland disable\n")
+            out.write(f"output HEADLESS-1 resolution {self.width}x{self.height} scale {scale:g}\n")
+            if xwayland:
+                # As in a desktop session: an X display named beside the Wayland one,
+                # which sway hands to the programs it starts.
+                out.write(f"xwayland enable\n"
+                          f"exec sh -c 'echo \"$DISPLAY\" > {x_display}.new && "
+                          f"mv {x_display}.new {x_display}'\n")
+            else:
+                # No Xwayland: the game must come up as a Wayland client or not at all.
+                out.write("xwayland disable\n")
         os.chown(config, user.pw_uid, user.pw_gid)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": runtime,
             "XDG_RUNTIME_DIR": runtime,
             "LANG": os.environ.get("LANG", "C.UTF-8"),
-            **font_environment(),
+            **fonts,
         }
         sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                         WLR_RENDERER="pixman")
@@ -126,6 +150,18 @@ class SwaySession:
                        for m in modes)
 
         wait_for("sway to set its output up", configured, 20)
+        if xwayland:
+            def x_named():
+                if not os.path.exists(x_display):
+                    return None
+                with open(x_display) as f:
+                    return f.read().strip() or "none"
+
+            named = wait_for("sway to name its Xwayland display", x_named, 20)
+            if not named.startswith(":"):
+                raise Unavailable(f"sway runs no Xwayland (DISPLAY is '{named}')")
+            self.env["DISPLAY"] = named
+            self.x_display = named
         # The pointer's extent in device pixels: positions in them map onto the output.
         self.pointer = processes.start(self.as_user + [pointer_tool, str(self.width),
                                                        str(self.height)],
@@ -134,6 +170,22 @@ class SwaySession:
         if self.pointer.stdout.readline().strip() != "ready":
             raise Unavailable(f"sway offers no virtual pointer (code {self.pointer.poll()})")
         self._pointer(f"move {self.width - 1} {self.height - 1}")
+
+    def program(self, path):
+        """Where the session's user runs the program at path from."""
+        return self._staged.get(path, path)
+
+    @staticmethod
+    def _stage_fonts(config, runtime):
+        """The fontconfig configuration, its cache in the user's runtime folder."""
+        with open(config) as f:
+            text = f.read()
+        cache = os.path.join(runtime, "fontconfig-cache")
+        text = re.sub(r"<cachedir>[^<]*</cachedir>", f"<cachedir>{cache}</cachedir>", text)
+        staged = os.path.join(runtime, "fonts.conf")
+        with open(staged, "w") as f:
+            f.write(text)
+        return staged
 
     # The compositor's view of the windows ------------------------------------
 
