@@ -21,7 +21,7 @@ web_packages=(
 test_packages=(
     "${play_packages[@]}"
     "${web_packages[@]}"
-    chromium chromium-driver python3-selenium firefox-esr python3-websocket webkit2gtk-driver
+    chromium chromium-sandbox chromium-driver python3-selenium firefox-esr python3-websocket webkit2gtk-driver
     iproute2
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev python3
