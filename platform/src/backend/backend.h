@@ -21,6 +21,13 @@
 //                                     Leaves out: maximise, mouse capture, IME and
 //                                     text input, multiple displays.
 //                                     On X11 it sleeps in poll() on the connection.
+//   wayland   (wayland/)              the layer's own Wayland client: xdg_toplevel windows
+//                                     drawn into wl_shm buffers sent with their damage,
+//                                     frames by the compositor or libdecor, boxes as xdg
+//                                     children of their owner, pointer and keys (xkbcommon),
+//                                     integer and fractional output scales drawn at device
+//                                     resolution. Chosen with WIN32_LAYER_BACKEND=wayland.
+//                                     Leaves out: positions, maximise, window icons.
 //   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
 //                                     and scripted message-box answers, every present
 //                                     recorded, a fixed 1920 x 1080 screen; driven
@@ -92,6 +99,7 @@ struct Backend {
 };
 
 const Backend& Sdl2Backend();
+const Backend& WaylandBackend();   // not in emscripten builds
 const Backend& HeadlessBackend();  // not in emscripten builds
 const Backend& WebBackend();       // in emscripten builds only
 

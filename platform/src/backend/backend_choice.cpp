@@ -36,8 +36,17 @@ bool HeadlessRequested() {
     return g_headlessRequested || (value != nullptr && std::strcmp(value, "headless") == 0);
 }
 
+// WIN32_LAYER_BACKEND=wayland: the layer's own Wayland client.
+bool WaylandRequested() {
+    const char* value = std::getenv("WIN32_LAYER_BACKEND");
+    return value != nullptr && std::strcmp(value, "wayland") == 0;
+}
+
 const Backend& ChosenBackend() {
-    return HeadlessRequested() ? HeadlessBackend() : DisplayBackend();
+    if (HeadlessRequested()) {
+        return HeadlessBackend();
+    }
+    return WaylandRequested() ? WaylandBackend() : DisplayBackend();
 }
 
 // SDL's video drivers that show nothing: a window on one can be neither seen
