@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the Debian packages as Debian's build machines do: the source package
+# of the last commit (scripts/source_package.sh) in a new build chroot
+# (mmdebstrap's buildd variant, from this system's Debian mirror) that gets
+# only the build dependencies debian/control names, built with its tests by
+# dpkg-buildpackage as an ordinary user; then lintian on the .changes, in the
+# same chroot. Fails on a failed build or test, or on an E: or W: tag.
+#   scripts/debian_clean_build.sh [--working-tree] [OUT_DIR]
+# --working-tree builds the files as they are now, committed or not. OUT_DIR
+# (build/debian-clean unless given) gets the source package, the .debs, the
+# .changes, build.log and lintian.txt. Needs mmdebstrap, and root or user
+# namespaces; NEKOFLIP_SUITE picks another release than this system's.
+set -euo pipefail
+
+# Run by mmdebstrap inside its chroot's set-up, as root:
+#   debian_clean_build.sh --in-chroot CHROOT OUT_DIR VERSION JOBS
+if [[ ${1:-} == --in-chroot ]]; then
+    chroot=$2 out=$3 version=$4 jobs=$5
+    builder=(chroot "$chroot" setpriv --reuid=1000 --regid=1000 --clear-groups
+        env -i HOME=/build PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TERM=dumb)
+    echo 'builder:x:1000:1000:Nekoflip builder:/build:/bin/sh' >>"$chroot/etc/passwd"
+    echo 'builder:x:1000:' >>"$chroot/etc/group"
+    mkdir "$chroot/build"
+    cp "$out/nekoflip_$version.dsc" "$out/nekoflip_$version.tar.xz" "$chroot/build/"
+    chown -R 1000:1000 "$chroot/build"
+
+    # The steps, for the screen: a hook's own output does not reach it.
+    say() { echo "  $1" >>"$out/progress"; }
+    step() { printf '\n== %s\n' "$1" >>"$out/build.log"; say "$1"; }
+    step "unpacking the source package as the builder"
+    "${builder[@]}" sh -c "cd /build && dpkg-source -x nekoflip_$version.dsc" >>"$out/build.log" 2>&1
+    step "installing the build dependencies that debian/control names"
+    chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends \
+        "/build/nekoflip-$version" >>"$out/build.log" 2>&1
+    step "dpkg-buildpackage -us -uc as the builder, tests included ($jobs jobs)"
+    started=$SECONDS
+    "${builder[@]}" DEB_BUILD_OPTIONS="parallel=$jobs" \
+        sh -c "cd /build/nekoflip-$version && dpkg-buildpackage -us -uc" >>"$out/build.log" 2>&1
+    say "built in $((SECONDS - started)) s; $(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' \
+        "$out/build.log" | tail -1)"
+    step "lintian on the .changes"
+    chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends lintian \
+        >>"$out/build.log" 2>&1
+    status=0
+    "${builder[@]}" lintian --display-info --color never "/build/nekoflip_${version}_$(chroot "$chroot" \
+        dpkg --print-architecture).changes" >"$out/lintian.txt" 2>&1 || status=$?
+    for file in "$chroot"/build/*; do
+        [[ -f $file ]] && cp "$file" "$out/"
+    done
+    # 1 is lintian's "found errors"; the tags decide below.
+    [[ $status -le 1 ]] || { cat "$out/lintian.txt"; exit 1; }
+    exit 0
+fi
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+from=()
+if [[ ${1:-} == --working-tree ]]; then
+    from=(--working-tree)
+    shift
+fi
+out=${1:-$root/build/debian-clean}
+out=$(mkdir -p "$out" && cd "$out" && pwd)
+jobs=${NEKOFLIP_JOBS:-$(nproc)}
+
+if ! command -v mmdebstrap >/dev/null 2>&1; then
+    echo "This needs mmdebstrap, which makes the build chroot: sudo apt-get install mmdebstrap" >&2
+    exit 1
+fi
+# shellcheck disable=SC1091
+suite=${NEKOFLIP_SUITE:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
+suite=${suite:-bookworm}
+# This system's own mirror for the suite, its updates and its security
+# fixes, as apt here knows them; mmdebstrap's default mirror without them.
+mirrors=()
+while read -r uri release; do
+    case $release in
+        "$suite" | "$suite-updates" | "$suite-security") mirrors+=("deb $uri $release main") ;;
+    esac
+done < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 'COMPONENT: main' |
+    sort -u)
+
+rm -f "$out"/nekoflip_* "$out"/nekoflip-dbgsym_* "$out"/build.log "$out"/mmdebstrap.log \
+    "$out"/lintian.txt "$out"/progress
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+started=$SECONDS
+echo "Building nekoflip $version in a clean $suite build chroot (log: $out/build.log):"
+"$root/scripts/source_package.sh" "${from[@]}" "$out" >/dev/null
+echo "  the source package: nekoflip_$version.dsc, top folder nekoflip-$version/"
+: >"$out/build.log"
+: >"$out/progress"
+tail -n +1 -f "$out/progress" &
+shown=$!
+trap 'kill "$shown" 2>/dev/null || true' EXIT
+if ! mmdebstrap --variant=buildd --mode=auto --format=null \
+    --customize-hook="bash '$root/scripts/debian_clean_build.sh' --in-chroot \"\$1\" '$out' '$version' '$jobs'" \
+    "$suite" /dev/null "${mirrors[@]}" >>"$out/mmdebstrap.log" 2>&1; then
+    kill "$shown" 2>/dev/null || true
+    tail -n 40 "$out/build.log" >&2
+    tail -n 5 "$out/mmdebstrap.log" >&2
+    echo "The clean build failed (the whole log: $out/build.log, the chroot's: $out/mmdebstrap.log)." >&2
+    exit 1
+fi
+
+kill "$shown" 2>/dev/null || true
+tags=$(grep -cE '^[EWIPX]: ' "$out/lintian.txt" || true)
+serious=$(grep -cE '^[EW]: ' "$out/lintian.txt" || true)
+echo "Built and tested in $((SECONDS - started)) s; lintian: $tags tags, $serious of them E: or W:" \
+    "($out/lintian.txt)."
+if [[ $serious -ne 0 ]]; then
+    grep -E '^[EW]: ' "$out/lintian.txt" >&2
+    exit 1
+fi
+ls "$out"/*.deb
