@@ -83,6 +83,8 @@ else()
     # dpkg-shlibdeps; the fonts the score is drawn with come as a package.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+    # The window frame libdecor draws where a Wayland compositor draws none (GNOME).
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
     # The summary is the first line; this is the long text below it.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "The classic 8 x 8 board game with cat faces for discs: you play the white\n cats and move first, the computer answers a tenth of a second later.")

@@ -14,6 +14,7 @@ profile=${1:-test}
 play_packages=(
     cmake ninja-build g++ pkg-config
     libsdl2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+    libwayland-dev libxkbcommon-dev libdecor-0-dev wayland-protocols libdecor-0-plugin-1-cairo
 )
 web_packages=(
     cmake ninja-build emscripten node-terser python3
