@@ -5,6 +5,8 @@
 
 #include <win32_layer/allocation_failure.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -136,6 +138,138 @@ TEST_F(OutOfMemory, AResizeThatCannotGetItsPixelsKeepsTheOldSize) {
     EXPECT_EQ(client.right, 784);
     EXPECT_EQ(client.bottom, 441);
     EXPECT_EQ(hl::CurrentPixels(hwnd).pixels.size(), 784u * 441u);
+}
+
+// ---- The windows' own notice -----------------------------------------------------------------
+
+constexpr std::uint32_t kNoticeBand = 0x800000;
+constexpr std::uint32_t kNoticeInk = 0xFFFFFF;
+constexpr std::uint32_t kGreen = 0x008000;
+
+// A frame as the game draws one: a back buffer the client area's size, filled
+// green and copied to the window; false when the back buffer cannot be had.
+bool DrawFrame(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HDC window = GetDC(hwnd);
+    HDC back = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
+    SelectObject(back, bitmap);
+    HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+    FillRect(back, &client, green);
+    if (bitmap != nullptr) {
+        BitBlt(window, 0, 0, client.right, client.bottom, back, 0, 0, SRCCOPY);
+    }
+    DeleteObject(green);
+    DeleteDC(back);
+    DeleteObject(bitmap);
+    ReleaseDC(hwnd, window);
+    return bitmap != nullptr;
+}
+
+// The memory of the last back buffer is kept for the next one of its size;
+// a bitmap of another size takes its place, so the next frame's must be had anew.
+void ForgetSpareBackBuffer(HWND hwnd) {
+    HDC window = GetDC(hwnd);
+    DeleteObject(CreateCompatibleBitmap(window, 3, 3));
+    ReleaseDC(hwnd, window);
+}
+
+// Memory runs short for the back buffer alone, as it does first.
+bool DrawFrameShortOfMemory(HWND hwnd) {
+    ForgetSpareBackBuffer(hwnd);
+    fail::FailAllocations(1 << 16);
+    const bool drawn = DrawFrame(hwnd);
+    fail::StopFailingAllocations();
+    return drawn;
+}
+
+// Rows from the top down that are the notice's band, in the first column.
+int BandRows(const hl::Frame& frame) {
+    int rows = 0;
+    while (rows < frame.height && frame.Pixel(0, rows) == kNoticeBand) {
+        ++rows;
+    }
+    return rows;
+}
+
+int InkPixels(const hl::Frame& frame, int rows) {
+    int ink = 0;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            ink += frame.Pixel(x, y) == kNoticeInk ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// Memory runs short for a frame: the window shows why across its top, though
+// nothing more can be allocated; the next whole frame covers it, even one
+// whose calls are those of the frame before the notice.
+TEST_F(OutOfMemory, AFrameThatCannotBeDrawnLeavesTheNoticeInTheWindowUntilTheNextOne) {
+    HWND hwnd = ShownWindow();
+    ASSERT_TRUE(DrawFrame(hwnd));
+    EXPECT_FALSE(DrawFrameShortOfMemory(hwnd));
+    // Nothing at all can be allocated now: the notice is written all the same
+    // (its present, which the headless backend records in a copy, fails).
+    fail::FailAllocations();
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    fail::StopFailingAllocations();
+    const hl::Frame shown = hl::CurrentPixels(hwnd);
+    const int band = BandRows(shown);
+    EXPECT_GT(band, 14);
+    EXPECT_LT(band, 60);
+    EXPECT_GT(InkPixels(shown, band), 200);
+    EXPECT_EQ(shown.Pixel(shown.width / 2, shown.height / 2), kGreen);
+
+    // Presented where memory allows; once, not again at every look.
+    ASSERT_TRUE(DrawFrame(hwnd));
+    EXPECT_FALSE(DrawFrameShortOfMemory(hwnd));
+    const int presents = hl::PresentCount();
+    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(hl::PresentCount(), presents + 1);
+    EXPECT_GT(InkPixels(hl::LastFrame(), BandRows(hl::LastFrame())), 200);
+    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(hl::PresentCount(), presents + 1);
+
+    // The same frame as before the notice covers it.
+    ASSERT_TRUE(DrawFrame(hwnd));
+    EXPECT_EQ(BandRows(hl::LastFrame()), 0);
+    EXPECT_EQ(InkPixels(hl::LastFrame(), hl::LastFrame().height), 0);
+}
+
+// A narrow window (a box) takes the notice on two lines; a scaled one in the
+// device pixels it is shown from.
+TEST_F(OutOfMemory, TheNoticeFitsANarrowWindowAndAScaledOne) {
+    struct Case {
+        const char* name;
+        int width;
+        double scale;
+        int lines;
+    };
+    const Case cases[] = {{"box", 200, 1.0, 2}, {"game at 200 %", 800, 2.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hl::Reset();
+        RegisterClassFor(L"LayerTest", LoggingProc, 0);
+        hl::SetScale(c.scale);
+        HWND hwnd = ShownWindow(c.width, 200);
+        ASSERT_TRUE(DrawFrame(hwnd));
+        EXPECT_FALSE(DrawFrameShortOfMemory(hwnd));
+        MSG msg{};
+        PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        const hl::Frame device = hl::DevicePixels(hwnd);
+        const int band = BandRows(device);
+        // 5 x 7 letters on lines 10 font pixels apart, 4 above and below.
+        const int fontPixel = std::max(device.width / 392, 1);
+        EXPECT_EQ(band, (8 + (c.lines - 1) * 10 + 7) * fontPixel);
+        EXPECT_GT(InkPixels(device, band), 150 * fontPixel * fontPixel);
+        // No letter is cut off at the right: the last columns are the band's.
+        for (int y = 0; y < band; ++y) {
+            EXPECT_EQ(device.Pixel(device.width - 1, y), kNoticeBand) << "row " << y;
+        }
+    }
 }
 
 // ---- The program's own exceptions ------------------------------------------------------------

@@ -4,8 +4,11 @@
 // message box; Escape closes the window. With SAMPLE_DUMP=<file> it writes its
 // first frame, read back through GetPixel, as a binary PPM and closes. With
 // SAMPLE_REDRAW_MS=<n> it redraws the unchanged picture every n ms, waiting
-// in between, as a game's frame loop does.
+// in between, as a game's frame loop does. With SAMPLE_ADDRESS_ROOM_KIB=<n>
+// it starts with only n KiB of address space to spare (RLIMIT_AS).
 #include <windows.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +119,30 @@ LRESULT CALLBACK SampleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
+
+// The address space in use now plus room, as the most there may be.
+void LimitAddressSpace(unsigned long roomKib) {
+    unsigned long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    const rlimit limit{pages * 4096 + roomKib * 1024, pages * 4096 + roomKib * 1024};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::perror("SAMPLE_ADDRESS_ROOM_KIB");
+    }
+}
+
+// Before main(), which starts the display.
+const bool g_limited = [] {
+    const char* room = std::getenv("SAMPLE_ADDRESS_ROOM_KIB");
+    if (room != nullptr) {
+        LimitAddressSpace(std::strtoul(room, nullptr, 10));
+    }
+    return room != nullptr;
+}();
 
 }  // namespace
 

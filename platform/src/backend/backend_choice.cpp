@@ -6,6 +6,7 @@
 
 #if !defined(__EMSCRIPTEN__)
 #include <SDL.h>
+#include <sys/mman.h>
 #endif
 
 namespace w32layer::backend {
@@ -49,6 +50,24 @@ const Backend& ChosenBackend() {
     return WaylandRequested() ? WaylandBackend() : DisplayBackend();
 }
 
+// Address space for the display's start (about 0.7 MiB for SDL on X11) and
+// one window's picture (the game's 784 x 441 pixels are 1.4 MB). With less to
+// spare no window could show anything, and SDL, failing for memory, would
+// report a display it cannot find: say what is short instead.
+constexpr std::size_t kRoomToStart = std::size_t{2} << 20;
+
+bool RoomToStart() {
+    void* room =
+        mmap(nullptr, kRoomToStart, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) {
+        std::fprintf(stderr, "Not enough memory to open the display: less than %zu MiB left\n",
+                     kRoomToStart >> 20);
+        return false;
+    }
+    munmap(room, kRoomToStart);
+    return true;
+}
+
 // SDL's video drivers that show nothing: a window on one can be neither seen
 // nor closed, and the program would run on for ever, so say so and stop.
 bool ShowsNoWindow() {
@@ -85,8 +104,11 @@ const Backend* Current() {
     if (!g_tried) {
         g_tried = true;
         const Backend& chosen = ChosenBackend();
+#if defined(__EMSCRIPTEN__)
         g_current = chosen.start() ? &chosen : nullptr;
-#if !defined(__EMSCRIPTEN__)
+#else
+        const bool display = &chosen != &HeadlessBackend();
+        g_current = (!display || RoomToStart()) && chosen.start() ? &chosen : nullptr;
         if (g_current == &DisplayBackend() && ShowsNoWindow()) {
             chosen.stop();
             g_current = nullptr;

@@ -4,6 +4,7 @@
 #include "backend/waiting_calls.h"
 #include "core/api_boundary.h"
 #include "core/layer_state.h"
+#include "core/memory_notice.h"
 #include "core/painting.h"
 #include "core/timers.h"
 #include "core/window_events.h"
@@ -100,6 +101,9 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
         const auto* backend = w32layer::backend::Current();
         if (backend != nullptr) {
             backend->pumpEvents();
+#if !defined(__EMSCRIPTEN__)
+            ShowMemoryNoticeIfShort();
+#endif
         }
         if (Retrieve(*msg, (remove & PM_REMOVE) != 0)) {
             return TRUE;

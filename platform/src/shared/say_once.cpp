@@ -8,7 +8,8 @@ namespace w32layer {
 
 namespace {
 std::atomic<bool> g_said[3];
-}
+std::atomic<unsigned> g_shortOfMemory{0};
+}  // namespace
 
 bool SayOnce(Trouble kind, const char* line) {
     if (g_said[static_cast<int>(kind)].exchange(true)) {
@@ -29,9 +30,14 @@ void ForgetSaidTroubles() {
 }
 
 void SayShortOfMemoryOnce() {
+    ++g_shortOfMemory;
     SayOnce(Trouble::ShortOfMemory,
             "out of memory, so the window's picture cannot be drawn; the program goes on "
             "and draws again once memory is free");
+}
+
+unsigned ShortOfMemoryCount() {
+    return g_shortOfMemory;
 }
 
 }  // namespace w32layer

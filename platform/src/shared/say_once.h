@@ -16,7 +16,9 @@ bool SayOnce(Trouble kind, const char* line);
 // Every kind may be said once more (for tests).
 void ForgetSaidTroubles();
 
-// The line for Trouble::ShortOfMemory.
+// The line for Trouble::ShortOfMemory. Every call counts, said or not, so
+// that the window core can show the windows' own notice (core/memory_notice.h).
 void SayShortOfMemoryOnce();
+unsigned ShortOfMemoryCount();
 
 }  // namespace w32layer
