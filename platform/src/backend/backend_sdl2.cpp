@@ -47,6 +47,7 @@
 #include "backend/x11_depth_sdl2.h"
 #include "backend/x11_desktop_sdl2.h"
 #include "backend/x11_events_sdl2.h"
+#include "backend/x11_incoming_sdl2.h"
 #include "backend/x11_window_hints_sdl2.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"
@@ -57,9 +58,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -84,6 +87,14 @@ struct SdlWindow {
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
     bool maximizable = false;
+    std::uint64_t madeAt = 0;  // on the input clock (QueueKey)
+    Uint32 openedTime = 0;     // on the server's clock, 0 when unknown
+    bool wanted = false;       // the layer shows it (and not minimised)
+    // Hidden by another client: when it was mapped again (0 when not waiting for
+    // that), and how often since hiddenFirst.
+    Uint32 mappedAgainAt = 0;
+    int hidden = 0;
+    Uint32 hiddenFirst = 0;
     DeviceScale scale;  // window units per client pixel
     // On native Wayland: the picture at the output's scale, with `ratio`
     // device pixels per window unit; without it the window surface, and 1.
@@ -96,6 +107,8 @@ struct SdlWindow {
 std::map<HWND, SdlWindow> g_windows;
 std::map<Uint32, HWND> g_byId;
 HWND g_keyboardFocus = nullptr;
+// Counts key presses and windows made, so that either can be told to come first.
+std::uint64_t g_inputClock = 0;
 double g_desktopScale = 1.0;  // what the desktop asks for, read with the first window
 bool g_scaleRead = false;
 // Until the window manager has framed a window its frame is unknown; Windows'
@@ -405,6 +418,10 @@ bool Start() {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     SDL_StopTextInput();  // no WM_CHAR is made: spare SDL the input method's work per key
+    // The game takes no drops: its windows do not say they do (XdndAware on X11).
+    for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
+        SDL_EventState(type, SDL_DISABLE);
+    }
     x11::StartWatching(TakeInput);
     return true;
 }
@@ -431,6 +448,7 @@ void DestroyWindowFor(HWND hwnd) {
     }
     g_byId.erase(SDL_GetWindowID(sdl.window));
     x11::ForgetWindow(sdl.window);
+    x11::StopCheckingFor(sdl.window);
     sdl.picture.reset();  // its renderer before the window
     SDL_DestroyWindow(sdl.window);
     g_windows.erase(found);
@@ -444,6 +462,7 @@ void Stop() {
     g_scaleRead = false;
     x11::ForgetConnection();
     x11::StopWatching();
+    x11::StopChecking();
     SDL_Quit();
 }
 
@@ -466,6 +485,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
         std::fprintf(stderr, "The display refused the window: %s\n", SDL_GetError());
         return false;
     }
+    x11::CheckEventsFor(window);  // before anything of another client's reaches SDL
     if (!g_scaleRead) {
         g_scaleRead = true;
         g_desktopScale = DesktopScale(window);
@@ -503,6 +523,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     core::SetWindowScale(hwnd, scale.factor * ratio);
     if (!picture && SDL_GetWindowSurface(window) == nullptr) {
         x11::TellRefusedSurface(window);
+        x11::StopCheckingFor(window);
         SDL_DestroyWindow(window);
         return false;
     }
@@ -530,6 +551,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     sdl.modal = modal;
     sdl.placed = centreOn == g_windows.end();
     sdl.maximizable = params.maximizable;
+    sdl.madeAt = ++g_inputClock;
     sdl.scale = scale;
     sdl.picture = std::move(picture);
     sdl.ratio = ratio;
@@ -537,6 +559,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     g_byId[SDL_GetWindowID(window)] = hwnd;
     x11::NoteConnection(window);
     x11::WatchWindow(window);
+    x11::ServerTime(window, g_windows[hwnd].openedTime);
     return true;
 }
 
@@ -548,6 +571,7 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
     }
     SDL_Window* window = found->second.window;
     Uint32 flags = SDL_GetWindowFlags(window);
+    found->second.wanted = visible && !minimized;
     if (!visible) {
         SDL_HideWindow(window);
         return;
@@ -667,7 +691,65 @@ WPARAM VirtualKeyOf(SDL_Keycode key) {
     }
 }
 
-void QueueKey(Uint32 windowId, SDL_Keycode sym, bool down, bool repeat) {
+// A key's press, its auto-repeats and its release belong to the windows that
+// were there when it went down. A key held since before a window opened (a
+// press whose release never came: xdotool's `key --window` sends the press,
+// sees the box it closed gone and never sends the release, and the server
+// repeats the key for as long as it runs) neither repeats into the new window
+// nor ends there, and a press made before a box opened and read after does
+// not close it: a box waits for a key pressed while it is up. "Before" on the
+// server's clock where the key and the window have its time, else in the
+// order the layer saw them.
+struct KeyDown {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    std::uint64_t pressedAt = 0;  // on the input clock; 0 for a free place
+    Uint32 time = 0;              // on the server's clock, 0 when unknown
+};
+std::array<KeyDown, 32> g_keysDown{};  // fixed: filled inside SDL's event filter
+
+// The press of the key (pressedAt 0: not seen, or released since); forgets it
+// when `release`.
+KeyDown PressOf(SDL_Keycode key, bool release) {
+    for (KeyDown& down : g_keysDown) {
+        if (down.key == key && down.pressedAt != 0) {
+            const KeyDown press = down;
+            if (release) {
+                down = KeyDown{};
+            }
+            return press;
+        }
+    }
+    return KeyDown{};
+}
+
+KeyDown NotePress(SDL_Keycode key, Uint32 time) {
+    PressOf(key, true);
+    // The free place, or the oldest press: a key held that long lost its release.
+    KeyDown* place = &g_keysDown[0];
+    for (KeyDown& down : g_keysDown) {
+        if (down.pressedAt < place->pressedAt) {
+            place = &down;
+        }
+    }
+    *place = KeyDown{key, ++g_inputClock, time};
+    return *place;
+}
+
+// Whether the key went down while the window was there.
+bool PressedIn(const KeyDown& press, HWND hwnd) {
+    auto found = g_windows.find(hwnd);
+    if (press.pressedAt == 0 || found == g_windows.end()) {
+        return press.pressedAt != 0;
+    }
+    const SdlWindow& sdl = found->second;
+    if (press.time != 0 && sdl.openedTime != 0) {
+        return static_cast<Sint32>(press.time - sdl.openedTime) >= 0;  // the clock wraps
+    }
+    return press.pressedAt > sdl.madeAt;
+}
+
+void QueueKey(Uint32 windowId, SDL_Keycode sym, bool down, bool repeat, Uint32 time) {
+    const KeyDown press = down && !repeat ? NotePress(sym, time) : PressOf(sym, !down);
     WPARAM key = VirtualKeyOf(sym);
     if (key == 0) {
         return;
@@ -680,8 +762,85 @@ void QueueKey(Uint32 windowId, SDL_Keycode sym, bool down, bool repeat) {
     if (SdlWindow* box = ModalBoxOf(target)) {
         target = WindowOf(SDL_GetWindowID(box->window));
     }
+    if (!PressedIn(press, target)) {
+        return;  // a key that went down before this window was there
+    }
     core::QueueInput(target, down ? WM_KEYDOWN : WM_KEYUP, key,
                      core::KeyLParam(key, !down || repeat, !down));
+}
+
+// A box another client unmapped, withdrew or iconified while its owner is on
+// the screen is mapped again, as Windows keeps an owned window with its owner;
+// one that will not stay (hidden again and again, or not mapped within a
+// second) ends as if dismissed, so that no box nobody sees holds the game.
+constexpr int kHiddenAtMost = 3;             // times within kHiddenSpan
+constexpr Uint32 kHiddenSpan = 5000;         // ms
+constexpr Uint32 kMappedAgainWithin = 1000;  // ms
+
+bool Away(SDL_Window* window) {
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    return (flags & SDL_WINDOW_SHOWN) == 0 || (flags & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// Wanted on the screen, not there, and its owner there.
+bool BoxAway(const SdlWindow& sdl) {
+    auto owner = g_windows.find(sdl.owner);
+    return owner != g_windows.end() && sdl.wanted && Away(sdl.window) && owner->second.wanted &&
+           !Away(owner->second.window);
+}
+
+void EndBox(HWND hwnd, SdlWindow& sdl) {
+    sdl.wanted = false;
+    sdl.mappedAgainAt = 0;
+    core::QueueInput(hwnd, WM_CLOSE, 0, 0);
+}
+
+void KeepBoxUp(HWND hwnd) {
+    auto found = g_windows.find(hwnd);
+    if (found == g_windows.end() || !BoxAway(found->second)) {
+        return;
+    }
+    SdlWindow& sdl = found->second;
+    const Uint32 now = SDL_GetTicks();
+    if (sdl.hidden == 0 || now - sdl.hiddenFirst > kHiddenSpan) {
+        sdl.hidden = 0;
+        sdl.hiddenFirst = now;
+    }
+    x11::NoteRequests();
+    if (++sdl.hidden > kHiddenAtMost || !x11::MapAgain(sdl.window, sdl.modal)) {
+        EndBox(hwnd, sdl);
+        return;
+    }
+    sdl.mappedAgainAt = std::max<Uint32>(now, 1);
+}
+
+// Boxes mapped again that did not come back in time end.
+void EndBoxesNotBack() {
+    const Uint32 now = SDL_GetTicks();
+    for (auto& [handle, sdl] : g_windows) {
+        if (sdl.mappedAgainAt == 0 || now - sdl.mappedAgainAt < kMappedAgainWithin) {
+            continue;
+        }
+        if (Away(sdl.window)) {
+            EndBox(handle, sdl);
+        } else {
+            sdl.mappedAgainAt = 0;
+        }
+    }
+}
+
+// The time until the first box mapped again is due (INFINITE when none waits).
+DWORD UntilBoxesDue() {
+    DWORD until = INFINITE;
+    const Uint32 now = SDL_GetTicks();
+    for (const auto& [handle, sdl] : g_windows) {
+        if (sdl.mappedAgainAt != 0) {
+            const Uint32 waited = now - sdl.mappedAgainAt;
+            until = std::min<DWORD>(until,
+                                    waited >= kMappedAgainWithin ? 0 : kMappedAgainWithin - waited);
+        }
+    }
+    return until;
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -725,10 +884,25 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             core::WindowMinimized(hwnd, true);
+            KeepBoxUp(hwnd);
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            KeepBoxUp(hwnd);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            if (auto found = g_windows.find(hwnd); found != g_windows.end()) {
+                found->second.mappedAgainAt = 0;
+            }
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             core::WindowMinimized(hwnd, false);
+            // An owner back on the screen brings back a box that stayed away.
+            for (auto& [handle, sdl] : g_windows) {
+                if (sdl.owner == hwnd && BoxAway(sdl)) {
+                    KeepBoxUp(handle);
+                }
+            }
             // A window manager that offers maximise against the hints (KWin,
             // openbox): a window without a maximise box goes back at once.
             if (auto found = g_windows.find(hwnd); event.event == SDL_WINDOWEVENT_MAXIMIZED &&
@@ -809,7 +983,7 @@ bool TakeInput(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             QueueKey(event.key.windowID, event.key.keysym.sym, event.type == SDL_KEYDOWN,
-                     event.key.repeat != 0);
+                     event.key.repeat != 0, x11::TakeCoreKeyTime());
             return true;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -820,7 +994,7 @@ bool TakeInput(const SDL_Event& event) {
         default: {
             x11::WatchedEvent watched;
             if (x11::Decode(event, watched) && watched.kind == x11::WatchedEvent::Kind::kKey) {
-                QueueKey(watched.windowId, watched.key, watched.down, watched.repeat);
+                QueueKey(watched.windowId, watched.key, watched.down, watched.repeat, watched.time);
                 return true;
             }
             return false;
@@ -864,6 +1038,7 @@ void PumpEvents() {
         x11::NoteRequests();  // the events' handling may ask SDL for more
         SDL_PumpEvents();
     }
+    x11::PassCheckedProperties(SDL_PumpEvents);
     // What SDL queued, from this pump or from its own calls meanwhile; taken
     // without SDL_PollEvent, which would pump again for every event.
     SDL_Event event;
@@ -892,6 +1067,7 @@ void PumpEvents() {
     g_clickedOwner = nullptr;
     // The frame of a new box arrives as a property change among these events.
     PlaceFramedWindows();
+    EndBoxesNotBack();
 }
 void NoMessage() {}
 
@@ -899,6 +1075,7 @@ void NoMessage() {}
 // the time the core asks for (the next timer or the program's own wait) has
 // passed.
 void WaitForEvents(DWORD ms) {
+    ms = std::min(ms, UntilBoxesDue());
     if (ms == 0) {
         return;
     }
@@ -912,7 +1089,7 @@ void WaitForEvents(DWORD ms) {
         return;
     }
     x11::Flush();
-    if (x11::EventsQueued() ||
+    if (x11::EventsQueued() || x11::PropertiesHeld() ||
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         g_connectionReadable = true;
         return;

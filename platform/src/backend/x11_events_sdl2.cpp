@@ -10,6 +10,7 @@
 #include <map>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -41,6 +42,10 @@ struct Libraries {
     Status (*queryVersion)(Display*, int*, int*) = nullptr;
     int (*selectEvents)(Display*, Window, XIEventMask*, int) = nullptr;
     XIEventMask* (*getSelectedEvents)(Display*, Window, int*) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                          int) = nullptr;
+    int (*ifEvent)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer) = nullptr;
 };
 
 // Null when SDL runs without XInput 2: SDL then keeps the keys.
@@ -58,6 +63,9 @@ const Libraries* KeyLibraries() {
         LookUp(xi, "XIQueryVersion", libraries.queryVersion);
         LookUp(xi, "XISelectEvents", libraries.selectEvents);
         LookUp(xi, "XIGetSelectedEvents", libraries.getSelectedEvents);
+        LookUp(x11, "XInternAtom", libraries.internAtom);
+        LookUp(x11, "XChangeProperty", libraries.changeProperty);
+        LookUp(x11, "XIfEvent", libraries.ifEvent);
         // Both stay loaded: SDL holds them until the process ends.
         for (void* library : {x11, xi}) {
             if (library != nullptr) {
@@ -67,7 +75,8 @@ const Libraries* KeyLibraries() {
         const bool all = libraries.queryExtension && libraries.getWindowAttributes &&
                          libraries.selectInput && libraries.keycodeToKeysym && libraries.free &&
                          libraries.putBackEvent && libraries.queryVersion &&
-                         libraries.selectEvents && libraries.getSelectedEvents;
+                         libraries.selectEvents && libraries.getSelectedEvents &&
+                         libraries.internAtom && libraries.changeProperty && libraries.ifEvent;
         return all ? &libraries : nullptr;
     }();
     return found;
@@ -83,6 +92,7 @@ std::map<Window, Watched> g_windows;
 Display* g_display = nullptr;
 int g_inputOpcode = -1;  // XInputExtension's major opcode, -1 without XI2
 SDL_Keymod g_modifiers = KMOD_NONE;
+Uint32 g_coreKeyTime = 0;  // of the core key event SDL is handling
 
 // X keysyms of the keys the layer names, as SDL keycodes (which the backend
 // turns into virtual keys). Letters and digits are the same in both.
@@ -175,6 +185,10 @@ int Filter(void*, SDL_Event* event) {
         return 0;
     }
     const XEvent& x = msg->msg.x11.event;
+    if (x.type == KeyPress || x.type == KeyRelease) {
+        g_coreKeyTime = static_cast<Uint32>(x.xkey.time);  // SDL's own key event comes next
+        return 0;
+    }
     if (x.type == DestroyNotify && x.xdestroywindow.event == x.xdestroywindow.window) {
         auto found = g_windows.find(x.xdestroywindow.window);
         if (found == g_windows.end() || found->second.destroyed) {
@@ -210,6 +224,7 @@ int Filter(void*, SDL_Event* event) {
     event->user.code =
         kKeyCode | (down ? kDownFlag : 0) | ((key->flags & XIKeyRepeat) != 0 ? kRepeatFlag : 0);
     event->user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(keycode));
+    event->user.data2 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(key->time));
     return g_take(*event) ? 0 : 1;
 }
 
@@ -363,7 +378,55 @@ bool Decode(const SDL_Event& event, WatchedEvent& out) {
     out.key = static_cast<SDL_Keycode>(reinterpret_cast<std::intptr_t>(event.user.data1));
     out.down = (event.user.code & kDownFlag) != 0;
     out.repeat = (event.user.code & kRepeatFlag) != 0;
+    out.time = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(event.user.data2));
     return true;
+}
+
+Uint32 TakeCoreKeyTime() {
+    const Uint32 time = g_coreKeyTime;
+    g_coreKeyTime = 0;
+    return time;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+struct Notice {
+    Window window;
+    Atom atom;
+};
+
+Bool IsNotice(Display*, XEvent* event, XPointer arg) {
+    const auto* notice = reinterpret_cast<const Notice*>(arg);
+    return event->type == PropertyNotify && event->xproperty.window == notice->window &&
+           event->xproperty.atom == notice->atom;
+}
+
+}  // namespace
+#endif
+
+bool ServerTime(SDL_Window* window, Uint32& time) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window xwindow = 0;
+    const Libraries* libraries = KeyLibraries();
+    if (libraries == nullptr || !X11WindowOf(window, display, xwindow)) {
+        return false;
+    }
+    // A change of nothing still has its notice, stamped with the server's time
+    // (SDL's windows take property notices).
+    Notice notice{xwindow, libraries->internAtom(display, "_W32LAYER_TIMESTAMP", False)};
+    libraries->changeProperty(display, xwindow, notice.atom, XA_INTEGER, 8, PropModeAppend, nullptr,
+                              0);
+    XEvent event;
+    libraries->ifEvent(display, &event, IsNotice, reinterpret_cast<XPointer>(&notice));
+    time = static_cast<Uint32>(event.xproperty.time);
+    return true;
+#else
+    (void)window;
+    time = 0;
+    return false;
+#endif
 }
 
 }  // namespace w32layer::backend::x11

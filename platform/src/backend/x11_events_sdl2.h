@@ -33,8 +33,17 @@ struct WatchedEvent {
     SDL_Keycode key = SDLK_UNKNOWN;  // kKey: SDLK_UNKNOWN for keys the layer does not name
     bool down = false;
     bool repeat = false;  // a press that auto-repeat made
+    Uint32 time = 0;      // kKey: the server's time of the key, 0 when unknown
 };
 // False for events that are not the watch's.
 bool Decode(const SDL_Event& event, WatchedEvent& out);
+
+// The server's clock now, read from the notice of a property change on
+// `window` (a round trip); false when it is no X11 window.
+bool ServerTime(SDL_Window* window, Uint32& time);
+// The server's time of the core key event SDL is turning into an SDL_KEYDOWN
+// or SDL_KEYUP now (from an XSendEvent, or where SDL keeps the keys); 0 when
+// unknown. Forgets it.
+Uint32 TakeCoreKeyTime();
 
 }  // namespace w32layer::backend::x11

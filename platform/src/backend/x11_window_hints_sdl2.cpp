@@ -28,6 +28,7 @@ struct Xlib {
     Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
     int (*raiseWindow)(Display*, Window) = nullptr;
     Window (*defaultRoot)(Display*) = nullptr;
+    int (*mapRaised)(Display*, Window) = nullptr;
     bool loaded = false;
 };
 
@@ -47,10 +48,11 @@ const Xlib& Library() {
         LookUp(handle, "XSendEvent", found.sendEvent);
         LookUp(handle, "XRaiseWindow", found.raiseWindow);
         LookUp(handle, "XDefaultRootWindow", found.defaultRoot);
+        LookUp(handle, "XMapRaised", found.mapRaised);
         dlclose(handle);  // still loaded: SDL holds it
         found.loaded = found.internAtom && found.changeProperty && found.getWindowProperty &&
                        found.free && found.getNormalHints && found.setNormalHints &&
-                       found.sendEvent && found.raiseWindow && found.defaultRoot;
+                       found.sendEvent && found.raiseWindow && found.defaultRoot && found.mapRaised;
         return found;
     }();
     return xlib;
@@ -58,6 +60,27 @@ const Xlib& Library() {
 
 bool Find(SDL_Window* window, Display*& display, Window& id) {
     return Library().loaded && X11WindowOf(window, display, id);
+}
+
+// The ICCCM state a window manager gave the window (WM_STATE), WithdrawnState
+// when it gave none.
+long ManagedState(Display* display, Window id) {
+    const Xlib& xlib = Library();
+    const Atom wmState = xlib.internAtom(display, "WM_STATE", False);
+    long state = WithdrawnState;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (xlib.getWindowProperty(display, id, wmState, 0, 2, False, wmState, &type, &format, &count,
+                               &after, &value) == Success &&
+        value != nullptr) {
+        if (type == wmState && format == 32 && count >= 1) {
+            state = *reinterpret_cast<long*>(value);
+        }
+        xlib.free(value);
+    }
+    return state;
 }
 
 #endif
@@ -150,6 +173,31 @@ bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box) {
 #else
     (void)owner;
     (void)box;
+    return false;
+#endif
+}
+
+bool MapAgain(SDL_Window* window, bool modal) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    if (!Find(window, display, id)) {
+        return false;
+    }
+    const Xlib& xlib = Library();
+    if (ManagedState(display, id) == WithdrawnState) {
+        Atom states[3] = {xlib.internAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                          xlib.internAtom(display, "_NET_WM_STATE_SKIP_PAGER", False),
+                          xlib.internAtom(display, "_NET_WM_STATE_MODAL", False)};
+        xlib.changeProperty(display, id, xlib.internAtom(display, "_NET_WM_STATE", False), XA_ATOM,
+                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(states),
+                            modal ? 3 : 2);
+    }
+    xlib.mapRaised(display, id);
+    return true;
+#else
+    (void)window;
+    (void)modal;
     return false;
 #endif
 }

@@ -27,4 +27,11 @@ void SetIcon(SDL_Window* window, const std::vector<IconPicture>& pictures);
 // False when the windows are not X11 ones.
 bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box);
 
+// Maps again a window that another client unmapped, withdrew or iconified,
+// raised; a withdrawn one first gets back the state SDL and the layer gave it
+// (left out of the task bar and the pager, and modal when `modal`), which
+// window managers drop on a withdrawal. Does not wait for the map. False when
+// the window is not an X11 one.
+bool MapAgain(SDL_Window* window, bool modal);
+
 }  // namespace w32layer::backend::x11

@@ -1,0 +1,347 @@
+#include "backend/x11_incoming_sdl2.h"
+
+#include "backend/x11_window_of_sdl2.h"
+
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xproto.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace w32layer::backend::x11 {
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+using Predicate = Bool (*)(Display*, XEvent*, XPointer);
+
+// The libX11 functions used here, from the library SDL has loaded.
+struct Xlib {
+    WireToEvent (*setWireToEvent)(Display*, int, WireToEvent) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    Bool (*queryExtension)(Display*, const char*, int*, int*, int*) = nullptr;
+    int (*grabServer)(Display*) = nullptr;
+    int (*ungrabServer)(Display*) = nullptr;
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    int (*putBackEvent)(Display*, XEvent*) = nullptr;
+    Bool (*checkIfEvent)(Display*, XEvent*, Predicate, XPointer) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    bool loaded = false;
+};
+
+const Xlib& Library() {
+    static const Xlib xlib = [] {
+        Xlib found;
+        void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            return found;  // SDL runs another driver
+        }
+        found.loaded = LookUp(handle, "XESetWireToEvent", found.setWireToEvent) &&
+                       LookUp(handle, "XInternAtom", found.internAtom) &&
+                       LookUp(handle, "XQueryExtension", found.queryExtension) &&
+                       LookUp(handle, "XGrabServer", found.grabServer) &&
+                       LookUp(handle, "XUngrabServer", found.ungrabServer) &&
+                       LookUp(handle, "XGetWindowProperty", found.getWindowProperty) &&
+                       LookUp(handle, "XFree", found.free) &&
+                       LookUp(handle, "XPutBackEvent", found.putBackEvent) &&
+                       LookUp(handle, "XCheckIfEvent", found.checkIfEvent) &&
+                       LookUp(handle, "XFlush", found.flush);
+        dlclose(handle);  // still loaded: SDL holds it
+        return found;
+    }();
+    return xlib;
+}
+
+struct Atoms {
+    Atom protocols = None, deleteWindow = None, ping = None, takeFocus = None;
+    Atom wakeUp = None;  // SDL's own, sent to its windows by SDL_WaitEvent's wake-up
+    Atom state = None, frameExtents = None;
+    std::array<Atom, 8> dragAndDrop{};
+};
+
+// The largest frame edge believed; SDL adds the frame to positions in int.
+constexpr long kLargestFrameEdge = 4096;
+
+Display* g_display = nullptr;  // the display the checks are on
+Atoms g_atoms;
+int g_randrBase = -1;  // RandR's first event, -1 without RandR
+std::array<WireToEvent, 128> g_previous{};
+std::vector<Window> g_windows;  // the layer's windows on g_display
+
+// Property notices held back for their check: one per window and property,
+// in a fixed store, as they are taken inside Xlib's conversion, where nothing
+// may throw.
+struct Held {
+    Window window = 0;
+    Atom atom = None;
+    XEvent event{};
+};
+constexpr std::size_t kHeldMost = 16;
+std::array<Held, kHeldMost> g_held{};
+std::size_t g_heldCount = 0;
+
+bool Ours(Window window) {
+    return std::find(g_windows.begin(), g_windows.end(), window) != g_windows.end();
+}
+
+void Hold(const XEvent& event) {
+    const Window window = event.xproperty.window;
+    const Atom atom = event.xproperty.atom;
+    for (std::size_t i = 0; i < g_heldCount; ++i) {
+        if (g_held[i].window == window && g_held[i].atom == atom) {
+            g_held[i].event = event;  // the latest change; the property is read anew anyway
+            return;
+        }
+    }
+    if (g_heldCount < kHeldMost) {
+        g_held[g_heldCount++] = Held{window, atom, event};
+    }
+}
+
+bool KeepClientMessage(const XClientMessageEvent& message) {
+    const Atoms& atoms = g_atoms;
+    // The game takes no drops: SDL's drag and drop reads atom names and
+    // properties the sender chose, on any window it knows.
+    if (std::find(atoms.dragAndDrop.begin(), atoms.dragAndDrop.end(), message.message_type) !=
+        atoms.dragAndDrop.end()) {
+        return false;
+    }
+    if (!Ours(message.window)) {
+        return true;  // Xlib's own windows (an input method's) have their own protocols
+    }
+    if (message.message_type == atoms.protocols) {
+        const Atom protocol = static_cast<Atom>(message.data.l[0]);
+        return message.format == 32 && (protocol == atoms.deleteWindow || protocol == atoms.ping ||
+                                        protocol == atoms.takeFocus);
+    }
+    return message.message_type == atoms.wakeUp && message.format == 8;
+}
+
+// Whether the event may go on to Xlib's queue; a held property notice may not.
+bool Keep(const XEvent& event) {
+    const bool sent = event.xany.send_event != 0;  // by a client, through XSendEvent
+    switch (event.type) {
+        case ClientMessage:
+            return KeepClientMessage(event.xclient);
+        case PropertyNotify:
+            if (sent) {
+                return false;  // only the server reports a change
+            }
+            if (Ours(event.xproperty.window) && (event.xproperty.atom == g_atoms.state ||
+                                                 event.xproperty.atom == g_atoms.frameExtents)) {
+                Hold(event);
+                return false;
+            }
+            return true;
+        case SelectionNotify:
+            return !Ours(event.xselection.requestor);  // answers to drops only
+        case DestroyNotify:
+        case UnmapNotify:
+        case MapNotify:
+        case ReparentNotify:
+        case MappingNotify:
+        case KeymapNotify:
+            return !sent;
+        default:
+            if (g_randrBase >= 0 && (event.type == g_randrBase || event.type == g_randrBase + 1)) {
+                return !sent;  // screen and output changes come from the server
+            }
+            return true;
+    }
+}
+
+Bool Convert(Display* display, XEvent* event, xEvent* wire) {
+    const int type = wire->u.u.type & 0x7f;
+    const WireToEvent previous = g_previous[static_cast<std::size_t>(type)];
+    if (previous == nullptr || !previous(display, event, wire)) {
+        return False;
+    }
+    return Keep(*event) ? True : False;
+}
+
+Bool Unwanted(Display*, XEvent* event, XPointer) {
+    return Keep(*event) ? False : True;
+}
+
+void Intern(Display* display) {
+    const Xlib& xlib = Library();
+    auto atom = [&](const char* name) { return xlib.internAtom(display, name, False); };
+    Atoms atoms;
+    atoms.protocols = atom("WM_PROTOCOLS");
+    atoms.deleteWindow = atom("WM_DELETE_WINDOW");
+    atoms.ping = atom("_NET_WM_PING");
+    atoms.takeFocus = atom("WM_TAKE_FOCUS");
+    atoms.wakeUp = atom("_SDL_WAKEUP");
+    atoms.state = atom("_NET_WM_STATE");
+    atoms.frameExtents = atom("_NET_FRAME_EXTENTS");
+    const char* const dragAndDrop[] = {"XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
+                                       "XdndDrop",  "XdndFinished", "XdndAware",  "XdndSelection"};
+    for (std::size_t i = 0; i < atoms.dragAndDrop.size(); ++i) {
+        atoms.dragAndDrop[i] = atom(dragAndDrop[i]);
+    }
+    g_atoms = atoms;
+}
+
+void Install(Display* display) {
+    const Xlib& xlib = Library();
+    g_display = display;
+    Intern(display);
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    g_randrBase =
+        xlib.queryExtension(display, "RANDR", &opcode, &firstEvent, &firstError) ? firstEvent : -1;
+    std::vector<int> types = {ClientMessage,  PropertyNotify, SelectionNotify,
+                              DestroyNotify,  UnmapNotify,    MapNotify,
+                              ReparentNotify, MappingNotify,  KeymapNotify};
+    if (g_randrBase >= 0 && g_randrBase + 1 < static_cast<int>(g_previous.size())) {
+        types.push_back(g_randrBase);
+        types.push_back(g_randrBase + 1);
+    }
+    g_previous.fill(nullptr);
+    for (int type : types) {
+        g_previous[static_cast<std::size_t>(type)] = xlib.setWireToEvent(display, type, Convert);
+    }
+    // What Xlib read before the checks were in place passes them too.
+    XEvent dropped;
+    while (xlib.checkIfEvent(display, &dropped, Unwanted, nullptr)) {
+    }
+}
+
+// Whether SDL may read the property as it reads it on a notice.
+bool Sound(Window window, Atom atom) {
+    const Xlib& xlib = Library();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool extents = atom == g_atoms.frameExtents;
+    // SDL's own request: 16 items of the frame, 1024 of the state.
+    if (xlib.getWindowProperty(g_display, window, atom, 0, extents ? 16 : 1024, False,
+                               AnyPropertyType, &type, &format, &count, &after,
+                               &value) != Success) {
+        return false;  // gone meanwhile
+    }
+    bool sound = true;
+    if (!extents && type == XA_ATOM) {
+        sound = format == 32;  // read as an array of Atom
+    } else if (extents && type == XA_CARDINAL) {
+        sound = format == 32;  // read as four longs when there are four
+        if (sound && count == 4 && value != nullptr) {
+            const long* edges = reinterpret_cast<const long*>(value);
+            sound = std::all_of(edges, edges + 4,
+                                [](long edge) { return edge >= 0 && edge <= kLargestFrameEdge; });
+        }
+    }
+    if (value != nullptr) {
+        xlib.free(value);
+    }
+    return sound;
+}
+
+#endif
+
+}  // namespace
+
+void CheckEventsFor(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    if (!Library().loaded || !X11WindowOf(window, display, id)) {
+        return;
+    }
+    if (g_display != display) {
+        g_windows.clear();
+        g_heldCount = 0;
+    }
+    if (!Ours(id)) {
+        g_windows.push_back(id);
+    }
+    if (g_display != display) {
+        Install(display);
+    }
+#else
+    (void)window;
+#endif
+}
+
+void StopCheckingFor(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    if (g_display == nullptr || !X11WindowOf(window, display, id) || display != g_display) {
+        return;
+    }
+    std::erase(g_windows, id);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < g_heldCount; ++i) {
+        if (g_held[i].window != id) {
+            g_held[kept++] = g_held[i];
+        }
+    }
+    g_heldCount = kept;
+#else
+    (void)window;
+#endif
+}
+
+void StopChecking() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The hooks go with the display, which SDL_Quit closes.
+    g_display = nullptr;
+    g_windows.clear();
+    g_heldCount = 0;
+    g_randrBase = -1;
+    g_previous.fill(nullptr);
+#endif
+}
+
+bool PropertiesHeld() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return g_display != nullptr && g_heldCount > 0;
+#else
+    return false;
+#endif
+}
+
+bool PassCheckedProperties(void (*pump)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (g_display == nullptr || g_heldCount == 0) {
+        return false;
+    }
+    const Xlib& xlib = Library();
+    // Nobody changes a property between the look here and SDL's read.
+    xlib.grabServer(g_display);
+    std::array<XEvent, kHeldMost> passed{};
+    std::size_t count = 0;
+    const std::array<Held, kHeldMost> held = g_held;
+    const std::size_t heldCount = g_heldCount;
+    g_heldCount = 0;
+    for (std::size_t i = 0; i < heldCount; ++i) {
+        if (Ours(held[i].window) && Sound(held[i].window, held[i].atom)) {
+            passed[count++] = held[i].event;
+        }
+    }
+    // Put back at the queue's head: last first, so they come in their order.
+    for (std::size_t i = count; i > 0; --i) {
+        xlib.putBackEvent(g_display, &passed[i - 1]);
+    }
+    if (count > 0) {
+        pump();
+    }
+    xlib.ungrabServer(g_display);
+    xlib.flush(g_display);
+    return true;
+#else
+    (void)pump;
+    return false;
+#endif
+}
+
+}  // namespace w32layer::backend::x11
