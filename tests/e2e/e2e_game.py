@@ -396,9 +396,13 @@ def check_drawn_at_scale(game):
         return
     scale = int(scale)
     device = game.device_image()
+    # The opening's cats: each from its 2x or 3x picture, not the 50 x 50 one enlarged.
+    cats = [(f"cat on {square}", (x + 1, y + 1, x + layout.SQUARE_SIZE, y + layout.SQUARE_SIZE))
+            for square in ((3, 3), (3, 4))
+            for x, y in [board_reader.square_origin(*square)]]
     for name, rect in [("human count", layout.HUMAN_COUNT_RECT),
                        ("computer count", layout.COMPUTER_COUNT_RECT),
-                       ("mark of (2, 4)", board_reader.mark_box(2, 4))]:
+                       ("mark of (2, 4)", board_reader.mark_box(2, 4))] + cats:
         left, top, right, bottom = rect
         shown = device.crop(left * scale, top * scale, (right - left) * scale,
                             (bottom - top) * scale)
@@ -409,7 +413,7 @@ def check_drawn_at_scale(game):
         game.save(shown, "enlarged-pixels")
         raise E2eFailure(f"{game.target}: the {name} is the 1x picture with every pixel "
                          f"shown as a {scale} x {scale} block, not drawn at scale {scale}")
-    log(f"{game.target}: the score and the marks are drawn at {scale}x, not enlarged")
+    log(f"{game.target}: the score, the marks and the cats are drawn at {scale}x, not enlarged")
 
 
 def check_grid_lines(game):
