@@ -48,20 +48,28 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+# "1 Debian package", "2 Debian packages".
+count() {
+    if (($1 == 1)); then echo "1 $2"; else echo "$1 $2s"; fi
+}
+needed="Nekoflip needs $(count ${#missing[@]} "Debian package") to $purpose"
+by_hand="apt-get install --no-install-recommends ${missing[*]}"
+
 if ! command -v apt-get >/dev/null 2>&1; then
-    echo "These packages are missing and this system has no apt-get to install them:" >&2
-    echo "  ${missing[*]}" >&2
-    echo "Install them (or their equivalents) with your package manager and run again." >&2
+    echo "$needed: ${missing[*]}. This system has no apt-get: install them (or their" \
+        "equivalents) with its package manager, then run $0 again." >&2
     exit 1
 fi
 
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "Installing ${missing[*]} needs root, and sudo is not available." >&2
+        echo "$needed; installing them needs root, and sudo is not installed. As root, run" >&2
+        echo "  $by_hand" >&2
+        echo "then run $0 again." >&2
         exit 1
     fi
-    sudo=(sudo)
+    sudo=(sudo -p "[sudo] password for %u, to install with apt-get: ")
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -105,17 +113,58 @@ progress() {
     return 0
 }
 
+# How long another package manager may keep its lock (a new machine often
+# installs its own updates first) before this gives up.
+lock_wait=600
+
+# The process that holds an fcntl lock on a file, as "name (process N)", read
+# from /proc/locks, which any user may read; nothing when the lock is free.
+lock_holder() {
+    local file=$1 major minor inode key pid
+    [[ -e $file && -r /proc/locks ]] || return 0
+    read -r major minor inode < <(stat -c '%Hd %Ld %i' "$file")
+    key=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
+    pid=$(awk -v key="$key" '$2 != "->" && $6 == key { print $5; exit }' /proc/locks)
+    [[ -n $pid ]] || return 0
+    if [[ $pid -gt 0 && -r /proc/$pid/comm ]]; then
+        echo "$(cat "/proc/$pid/comm") (process $pid)"
+    else
+        echo "another process"
+    fi
+}
+
+# Says who holds a lock apt needs and what is waited for. apt-get itself
+# waits for dpkg's lock (DPkg::Lock::Timeout); for the lock on the package
+# lists it has no such option, so that one is waited for here.
+wait_for_lock() {
+    local file=$1 what=$2 waits_here=$3 holder deadline
+    holder=$(lock_holder "$file")
+    [[ -n $holder ]] || return 0
+    echo "  $holder holds $what: waiting for it to finish (at most $((lock_wait / 60)) minutes)..."
+    [[ $waits_here == yes ]] || return 0
+    deadline=$((SECONDS + lock_wait))
+    while [[ -n $(lock_holder "$file") ]] && ((SECONDS < deadline)); do
+        sleep 1
+    done
+}
+
 # Runs apt-get quietly: its output into the log, its progress on the screen.
 apt_quietly() {
     # sudo resets the environment; env carries the front end through it.
     local shown=install
-    [[ $1 == update ]] && shown=lists
+    if [[ $1 == update ]]; then
+        shown=lists
+        wait_for_lock /var/lib/apt/lists/lock "the lock on the package lists" yes
+    else
+        wait_for_lock /var/lib/dpkg/lock-frontend "the dpkg lock" no
+    fi
     # The status lines come on descriptor 3, made inside sudo (which closes
     # the rest), and apt's own output on stderr: dpkg closes its status
     # descriptor for maintainer scripts, and those that write to stdout
     # (libxml-sax-perl's) fail when that descriptor is stdout.
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
-        'exec apt-get -o APT::Status-Fd=3 -o Dpkg::Use-Pty=0 "$@" 3>&1 1>&2' apt-get "$@" \
+        'exec apt-get -o APT::Status-Fd=3 -o Dpkg::Use-Pty=0 "$@" 3>&1 1>&2' apt-get \
+        -o DPkg::Lock::Timeout="$lock_wait" "$@" \
         </dev/null 2>>"$log" | progress "$shown"
     return "${PIPESTATUS[0]}"
 }
@@ -127,12 +176,26 @@ fail() {
     exit 1
 }
 
-echo "Nekoflip needs ${#missing[@]} Debian packages to $purpose; installing them" \
-    "with apt-get (log: $log):"
+echo "$needed; installing $( ((${#missing[@]} == 1)) && echo it || echo them) with apt-get (log: $log):"
 if ((${#missing[@]} <= 12)); then
     echo "  ${missing[*]}"
 fi
 echo "Packages: ${missing[*]}" >"$log"
+# Asked first, on its own line, and once: apt's progress line comes after.
+if ((${#sudo[@]})); then
+    refusal=$(mktemp --tmpdir nekoflip-setup-sudo.XXXXXX)
+    # Its answer is kept for the message below; a mistyped password's
+    # "Sorry, try again." still shows.
+    if ! "${sudo[@]}" -v 2> >(tee "$refusal" | grep --line-buffered -x 'Sorry, try again.' >&2); then
+        said=$(sed -n '/^\[sudo\]/d; s/^sudo: //; s/\.$//; $p' "$refusal")
+        rm -f "$refusal"
+        echo "sudo does not let $(id -un) install packages${said:+ ($said)}. As root, run" >&2
+        echo "  $by_hand" >&2
+        echo "then run $0 again." >&2
+        exit 1
+    fi
+    rm -f "$refusal"
+fi
 apt_quietly update || fail "apt-get update failed"
 apt_quietly install -y --no-install-recommends "${missing[@]}" || fail "apt-get install failed"
-echo "Installed ${#missing[@]} packages (log: $log)."
+echo "Installed $(count ${#missing[@]} "Debian package") (log: $log)."
