@@ -797,7 +797,8 @@ void EndBox(HWND hwnd, SdlWindow& sdl) {
 
 void KeepBoxUp(HWND hwnd) {
     auto found = g_windows.find(hwnd);
-    if (found == g_windows.end() || !BoxAway(found->second)) {
+    // Once for SDL's hidden and minimised alike: mapped again already, it waits.
+    if (found == g_windows.end() || !BoxAway(found->second) || found->second.mappedAgainAt != 0) {
         return;
     }
     SdlWindow& sdl = found->second;
