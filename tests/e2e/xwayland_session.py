@@ -35,9 +35,12 @@ class MutterXwaylandSession(XSession):
         # mutter hands its Xwayland display and the key to it to the program it starts.
         report = f'echo "$DISPLAY $XAUTHORITY" > {found}.new && mv {found}.new {found} && ' \
                  f'exec sleep 100000'
+        # Its Wayland display too, for native clients: the socket in `runtime`.
+        self.runtime = runtime
+        self.wayland_display = f"nekoflip-{os.getpid()}"
         self.mutter = processes.start_group(
             ["dbus-run-session", "--", "mutter", "--headless", "--wayland",
-             "--wayland-display", f"nekoflip-{os.getpid()}",
+             "--wayland-display", self.wayland_display,
              "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--", "sh", "-c", report],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 

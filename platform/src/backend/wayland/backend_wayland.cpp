@@ -65,6 +65,9 @@ void NoteLost() {
 }
 
 bool Start() {
+    if (Connection().display != nullptr) {
+        return true;  // tried and taken when the backend was chosen
+    }
     const char* asked = std::getenv("WIN32_LAYER_BACKEND");
     // Quiet where Wayland is only tried before X11.
     const bool loud = asked != nullptr && std::strcmp(asked, "wayland") == 0;

@@ -42,6 +42,14 @@ void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
 }
 const xdg_surface_listener kSurfaceListener{.configure = SurfaceConfigure};
 
+// Who draws the frame, as the compositor decides; its own, asked for, is the
+// one it gives wherever it offers the protocol at all.
+void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+    static_cast<Window*>(data)->serverSideFrame =
+        mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+}
+const zxdg_toplevel_decoration_v1_listener kDecorationListener{.configure = DecorationConfigure};
+
 // libdecor: one configure callback, answered with the content size.
 void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
     auto* window = static_cast<Window*>(data);
@@ -123,6 +131,7 @@ void MakeXdgFrame(Window& window, Window* owner) {
     if (g.decorations != nullptr) {
         window.decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(g.decorations, window.toplevel);
+        zxdg_toplevel_decoration_v1_add_listener(window.decoration, &kDecorationListener, &window);
         zxdg_toplevel_decoration_v1_set_mode(window.decoration,
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }

@@ -34,6 +34,7 @@ struct Window {
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
     libdecor_frame* frame = nullptr;  // instead of the xdg objects where the frame is ours
+    bool serverSideFrame = false;     // the compositor has said it draws the frame
     wp_viewport* viewport = nullptr;
     wp_fractional_scale_v1* fractional = nullptr;
     bool shown = false;       // asked to be on the screen
