@@ -36,6 +36,10 @@ std::vector<Input> TakeAll() {
     std::vector<Input> taken;
     MSG msg{};
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (taken.size() > 3 * core::kInputLimit) {
+            ADD_FAILURE() << "the queue never runs dry";
+            break;
+        }
         if (msg.message != WM_PAINT && msg.message != WM_TIMER) {
             taken.push_back(Input{msg.hwnd, msg.message, msg.wParam, msg.lParam});
         } else {

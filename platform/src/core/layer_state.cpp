@@ -28,7 +28,7 @@ std::shared_ptr<Window> LookUpWindow(HWND hwnd) {
 
 void DropInput(Window& window) {
     window.input.clear();  // gives back the storage of a burst too
-    window.move = QueuedInput{};
+    window.move.order = 0;
 }
 
 void ResetState() {

@@ -60,11 +60,16 @@ struct Window {
     Fifo<QueuedInput> input;
     // The one WM_MOUSEMOVE waiting, in its place among the input (order 0: none).
     QueuedInput move;
+    // What of it came first, or nullptr.
+    QueuedInput* FirstInput() {
+        QueuedInput* first = input.empty() ? nullptr : &input.front();
+        return move.order != 0 && (first == nullptr || move.order < first->order) ? &move : first;
+    }
 };
 
 // Windows' bound on the messages posted to a thread's queue; PostMessageW
 // fails beyond it. Key and button input waiting for the thread's windows has
-// the same bound, beyond which the oldest goes (window_events.cpp).
+// the same bound on the desktop, beyond which the oldest goes (window_events.cpp).
 constexpr std::size_t kPostedLimit = 10000;
 constexpr std::size_t kInputLimit = 10000;
 

@@ -16,19 +16,14 @@
 namespace w32layer::core {
 namespace {
 
-// The waiting input that came first, a window's queued input or its move, or
-// nullptr. Input for a window that is destroyed or stops taking input was
-// dropped at that moment.
-QueuedInput* OldestInput(Window*& owner) {
-    QueuedInput* oldest = nullptr;
+// The window whose waiting input came first, or nullptr. Input for a window
+// that is destroyed or stops taking input was dropped at that moment.
+Window* OldestInput() {
+    Window* oldest = nullptr;
     for (auto& [hwnd, window] : State().windows) {
-        for (QueuedInput* waiting :
-             {window->input.empty() ? nullptr : &window->input.front(), &window->move}) {
-            if (waiting != nullptr && waiting->order != 0 &&
-                (oldest == nullptr || waiting->order < oldest->order)) {
-                oldest = waiting;
-                owner = window.get();
-            }
+        const QueuedInput* first = window->FirstInput();
+        if (first != nullptr && (oldest == nullptr || first->order < oldest->FirstInput()->order)) {
+            oldest = window.get();
         }
     }
     return oldest;
@@ -50,11 +45,11 @@ bool Retrieve(MSG& msg, bool remove) {
         }
         return true;
     }
-    Window* window = nullptr;
-    if (QueuedInput* input = OldestInput(window)) {
-        msg = input->msg;
-        if (remove && input == &window->move) {
-            window->move = QueuedInput{};
+    if (Window* window = OldestInput()) {
+        QueuedInput* first = window->FirstInput();
+        msg = first->msg;
+        if (remove && first == &window->move) {
+            first->order = 0;
         } else if (remove) {
             window->input.pop_front();
         }
@@ -74,8 +69,7 @@ bool MessageWaiting(DWORD wakeMask) {
         (!state.posted.empty() || state.quitPending)) {
         return true;
     }
-    Window* window = nullptr;
-    if ((wakeMask & QS_INPUT) != 0 && OldestInput(window) != nullptr) {
+    if ((wakeMask & QS_INPUT) != 0 && OldestInput() != nullptr) {
         return true;
     }
     if ((wakeMask & QS_PAINT) != 0 && WindowNeedingPaint() != nullptr) {

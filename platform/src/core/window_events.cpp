@@ -52,6 +52,12 @@ std::shared_ptr<Window> InputTarget(HWND hwnd) {
     return window != nullptr && window->TakesInput() ? window : nullptr;
 }
 
+// The bound on waiting input and the counted repeats are for the desktop,
+// where any client of the display can send input and a stopped program finds
+// it all waiting. A page's input comes only from the page itself and waits in
+// the web backend's own list first, so the browser build, whose every byte is
+// downloaded, leaves them out.
+#if !defined(__EMSCRIPTEN__)
 // Key and button input waiting for the thread's windows (moves are one a window).
 std::size_t WaitingInput() {
     std::size_t waiting = 0;
@@ -112,6 +118,8 @@ void MakeRoomForInput() {
     input.pop_front();
 }
 
+#endif
+
 // glibc keeps freed memory of up to 32 MiB blocks for later; after a large
 // client area shrinks, hand it back to the system.
 constexpr std::size_t kTrimAfter = 1 << 20;  // pixels
@@ -142,6 +150,7 @@ void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     auto& state = State();
     auto& input = window->input;
+#if !defined(__EMSCRIPTEN__)
     // An auto-repeat of a key whose repeat is still unread, with nothing
     // after it: one more in that message's repeat count, as on Windows.
     constexpr LPARAM kWasDown = LPARAM{1} << 30;
@@ -158,6 +167,7 @@ void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (WaitingInput() >= kInputLimit) {
         MakeRoomForInput();
     }
+#endif
     input.push_back(QueuedInput{MakeMessage(hwnd, message, wParam, lParam), state.inputOrder + 1});
     ++state.inputOrder;
 }

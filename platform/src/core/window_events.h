@@ -16,8 +16,9 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Puts an input message (mouse, key, WM_CLOSE from the close button) in the
 // input queue. Dropped when hwnd names no live window or the window is disabled.
-// An auto-repeated key-down adds to the count of a repeat still waiting last.
-// Beyond kInputLimit waiting, the oldest press and release go (never the last).
+// On the desktop an auto-repeated key-down adds to the count of a repeat still
+// waiting last, and beyond kInputLimit waiting the oldest press and release go
+// (never the last input).
 void QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The same for WM_MOUSEMOVE: a window has one waiting, which a new one
 // replaces, taking the place of the latest motion among the input.
