@@ -76,6 +76,11 @@ if(WIN32)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_PACKAGE_NAME nekoflip)
+    # Not the distribution's package, which debian/ builds with the shared C++
+    # runtime and dpkg-buildflags: this one packs whatever build it is given.
+    # Its own version keeps the two apart in name, and sorts before the
+    # distribution's, which apt then takes as the upgrade.
+    set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION}~local)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION games)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -88,5 +93,21 @@ else()
     # The summary is the first line; this is the long text below it.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "The classic 8 x 8 board game with cat faces for discs: you play the white\n cats and move first, the computer answers a tenth of a second later.")
+endif()
+# Packed files carry the last commit's time rather than the build's, unless
+# SOURCE_DATE_EPOCH says otherwise, so that one commit packs to the same
+# bytes; outside a git checkout they keep their own times.
+find_package(Git QUIET)
+if(GIT_EXECUTABLE)
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_source_date.cmake)
+    file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND "@GIT_EXECUTABLE@" -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(commit_time MATCHES "^[0-9]+$")
+        set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+    endif()
+endif()
+]])
 endif()
 include(CPack)

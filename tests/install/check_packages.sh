@@ -194,7 +194,14 @@ deb=${debs[0]}
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 [[ $(dpkg-deb --field "$deb" Package) == nekoflip ]] || fail "the package is not called nekoflip"
-[[ $(dpkg-deb --field "$deb" Version) == "$version" ]] || fail "the package is not version $version"
+# This release, but never the distribution's build of it (debian/), which is
+# version $version: a version of its own that sorts before that one, and so
+# another file name.
+deb_version=$(dpkg-deb --field "$deb" Version)
+[[ $deb_version == "$version"[~]* ]] && dpkg --compare-versions "$deb_version" lt "$version" ||
+    fail "the package is version $deb_version, not one of $version's that sorts before $version"
+[[ $(basename "$deb") == "nekoflip_${deb_version}_$(dpkg-deb --field "$deb" Architecture).deb" ]] ||
+    fail "the .deb is called $(basename "$deb"), not after its version $deb_version"
 depends=$(dpkg-deb --field "$deb" Depends)
 for library in libsdl2 libfontconfig libfreetype libc6 fonts-dejavu-core; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"

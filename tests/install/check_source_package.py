@@ -122,8 +122,16 @@ def main():
     expect("the AppStream metainfo's latest release", release and release.groups(), (version, released))
     manual = re.match(r'\.TH NEKOFLIP 6 "([^"]*)" "Nekoflip ([^"]*)"', read(build, "dist", "nekoflip.6"))
     expect("the man page's date and version", manual and manual.groups(), (released, version))
-    readme_debs = set(re.findall(r"nekoflip_([0-9][^_]*)_amd64\.deb", read(source, "README.md")))
-    expect("the versions of the .deb the README installs", readme_debs, {version})
+    # The .deb files the README names: the Debian build's (version VERSION)
+    # and CPack's, which has a version of its own so that the two differ in name.
+    built_debs = {f"nekoflip_{version}_amd64.deb",
+                  f"nekoflip_{cpack.get('CPACK_DEBIAN_PACKAGE_VERSION')}_amd64.deb"}
+    readme_debs = set(re.findall(r"nekoflip_[0-9][^_\s]*_amd64\.deb", read(source, "README.md")))
+    if not readme_debs or not readme_debs <= built_debs:
+        faults.append(f"the README names the .deb files {sorted(readme_debs)}, want among {sorted(built_debs)}")
+    cpack_deb_version = cpack.get("CPACK_DEBIAN_PACKAGE_VERSION", "")
+    if not cpack_deb_version.startswith(version) or cpack_deb_version == version:
+        faults.append(f"CPack's .deb version {cpack_deb_version!r} is not one of its own for {version}")
 
     # A native source package: its version has no Debian revision.
     expect("debian/source/format", read(source, "debian", "source", "format").strip(), "3.0 (native)")
