@@ -26,7 +26,9 @@
 //                                     frames by the compositor or libdecor, boxes as xdg
 //                                     children of their owner, pointer and keys (xkbcommon),
 //                                     integer and fractional output scales drawn at device
-//                                     resolution. Chosen with WIN32_LAYER_BACKEND=wayland.
+//                                     resolution. Taken in a Wayland session whose
+//                                     compositor answers, DISPLAY set or not, unless
+//                                     SDL_VIDEODRIVER or WIN32_LAYER_BACKEND names another.
 //                                     Leaves out: positions, maximise, window icons.
 //   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
 //                                     and scripted message-box answers, every present
@@ -105,7 +107,9 @@ const Backend& WebBackend();       // in emscripten builds only
 
 // The backend in use, starting it on first use: headless when asked for
 // (RequestHeadless or WIN32_LAYER_BACKEND=headless), the display's otherwise:
-// the web backend in emscripten builds, SDL2 elsewhere. nullptr
+// the web backend in emscripten builds; elsewhere the Wayland one when asked
+// for (WIN32_LAYER_BACKEND=wayland) or in a Wayland session whose compositor
+// answers (WAYLAND_DISPLAY, with no SDL_VIDEODRIVER), SDL2 otherwise. nullptr
 // when the display could not be opened.
 const Backend* Current();
 // nullptr until Current() has been called once.

@@ -43,11 +43,24 @@ bool WaylandRequested() {
     return value != nullptr && std::strcmp(value, "wayland") == 0;
 }
 
+// A Wayland session, and neither a backend nor an SDL driver asked for by name.
+bool WaylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display != nullptr && *display != '\0' &&
+           std::getenv("WIN32_LAYER_BACKEND") == nullptr &&
+           std::getenv("SDL_VIDEODRIVER") == nullptr;
+}
+
+// In a Wayland session the layer's own client, where the compositor answers,
+// whether or not an X display is named too; X11 through SDL otherwise.
 const Backend& ChosenBackend() {
     if (HeadlessRequested()) {
         return HeadlessBackend();
     }
-    return WaylandRequested() ? WaylandBackend() : DisplayBackend();
+    if (WaylandRequested() || (WaylandSession() && WaylandBackend().start())) {
+        return WaylandBackend();
+    }
+    return DisplayBackend();
 }
 
 // Address space for the display's start (about 0.7 MiB for SDL on X11) and
