@@ -82,6 +82,11 @@ void Stop() {
     Disconnect();
 }
 
+// When a look at the connection last found nothing to read: a loop turn
+// pumps several times, and one look a millisecond serves them all.
+DWORD g_quietAt = 0;
+bool g_quietKnown = false;
+
 // Reads what the compositor has sent, without waiting, and handles it.
 void PumpEvents() {
     wl_display* display = Connection().display;
@@ -90,11 +95,15 @@ void PumpEvents() {
             wl_display_dispatch_pending(display);
         }
         wl_display_flush(display);
+        const DWORD now = core::SteadyMilliseconds();
         pollfd connection{wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&connection, 1, 0) > 0) {
+        if (!(g_quietKnown && now == g_quietAt) && poll(&connection, 1, 0) > 0) {
             wl_display_read_events(display);
+            g_quietKnown = false;
         } else {
             wl_display_cancel_read(display);
+            g_quietAt = now;
+            g_quietKnown = true;
         }
         wl_display_dispatch_pending(display);
         NoteLost();
@@ -125,8 +134,11 @@ void WaitForEvents(DWORD ms) {
     pollfd connection{wl_display_get_fd(display), POLLIN, 0};
     if (poll(&connection, 1, timeout) > 0) {
         wl_display_read_events(display);
+        g_quietKnown = false;
     } else {
         wl_display_cancel_read(display);
+        g_quietAt = core::SteadyMilliseconds();
+        g_quietKnown = true;
     }
 }
 
