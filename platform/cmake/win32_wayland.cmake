@@ -1,6 +1,7 @@
 # The layer's own Wayland client: libwayland-client, xkbcommon and libdecor,
 # and the protocol code wayland-scanner makes from wayland-protocols' XML at
-# build time. win32_layer_add_wayland(<target>) adds it all to the layer.
+# build time. win32_layer_add_wayland(<target>) adds it all to the layer;
+# set WIN32_LAYER_APP_ID first to give windows that app_id.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WIN32_WAYLAND REQUIRED IMPORTED_TARGET
     wayland-client xkbcommon libdecor-0)
@@ -35,4 +36,9 @@ function(win32_layer_add_wayland target)
     target_sources(${target} PRIVATE ${sources})
     target_include_directories(${target} PRIVATE ${generated})
     target_link_libraries(${target} PRIVATE PkgConfig::WIN32_WAYLAND)
+    # The app_id desktops match with the program's desktop entry, when the
+    # build names one (WIN32_LAYER_APP_ID); else the program's file name.
+    if(WIN32_LAYER_APP_ID)
+        target_compile_definitions(${target} PRIVATE WIN32_LAYER_APP_ID="${WIN32_LAYER_APP_ID}")
+    endif()
 endfunction()
