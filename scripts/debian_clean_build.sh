@@ -5,17 +5,22 @@
 # only the build dependencies debian/control names, built with its tests by
 # dpkg-buildpackage as an ordinary user; then lintian on the .changes, in the
 # same chroot. Fails on a failed build or test, or on an E: or W: tag.
-#   scripts/debian_clean_build.sh [--working-tree] [OUT_DIR]
-# --working-tree builds the files as they are now, committed or not. OUT_DIR
+#   scripts/debian_clean_build.sh [--working-tree] [--nocheck] [OUT_DIR]
+# --working-tree builds the files as they are now, committed or not;
+# --nocheck builds with the nocheck profile: no tests, nor their packages. OUT_DIR
 # (build/debian-clean unless given) gets the source package, the .debs, the
 # .changes, build.log and lintian.txt. Needs mmdebstrap, and root or user
 # namespaces; NEKOFLIP_SUITE picks another release than this system's.
 set -euo pipefail
 
 # Run by mmdebstrap inside its chroot's set-up, as root:
-#   debian_clean_build.sh --in-chroot CHROOT OUT_DIR VERSION JOBS
+#   debian_clean_build.sh --in-chroot CHROOT OUT_DIR VERSION JOBS [nocheck]
 if [[ ${1:-} == --in-chroot ]]; then
-    chroot=$2 out=$3 version=$4 jobs=$5
+    chroot=$2 out=$3 version=$4 jobs=$5 profile=${6:-}
+    profiles=() options="parallel=$jobs" tests="tests included"
+    if [[ $profile == nocheck ]]; then
+        profiles=(-P nocheck) options="$options nocheck" tests="nocheck profile"
+    fi
     builder=(chroot "$chroot" setpriv --reuid=1000 --regid=1000 --clear-groups
         env -i HOME=/build PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TERM=dumb)
     echo 'builder:x:1000:1000:Nekoflip builder:/build:/bin/sh' >>"$chroot/etc/passwd"
@@ -31,11 +36,11 @@ if [[ ${1:-} == --in-chroot ]]; then
     "${builder[@]}" sh -c "cd /build && dpkg-source -x nekoflip_$version.dsc" >>"$out/build.log" 2>&1
     step "installing the build dependencies that debian/control names"
     chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends \
-        "/build/nekoflip-$version" >>"$out/build.log" 2>&1
-    step "dpkg-buildpackage -us -uc as the builder, tests included ($jobs jobs)"
+        "${profiles[@]}" "/build/nekoflip-$version" >>"$out/build.log" 2>&1
+    step "dpkg-buildpackage -us -uc ${profiles[*]} as the builder, $tests ($jobs jobs)"
     started=$SECONDS
-    "${builder[@]}" DEB_BUILD_OPTIONS="parallel=$jobs" \
-        sh -c "cd /build/nekoflip-$version && dpkg-buildpackage -us -uc" >>"$out/build.log" 2>&1
+    "${builder[@]}" DEB_BUILD_OPTIONS="$options" \
+        sh -c "cd /build/nekoflip-$version && dpkg-buildpackage -us -uc ${profiles[*]}" >>"$out/build.log" 2>&1
     say "built in $((SECONDS - started)) s; $(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' \
         "$out/build.log" | tail -1)"
     step "lintian on the .changes"
@@ -53,11 +58,15 @@ if [[ ${1:-} == --in-chroot ]]; then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-from=()
-if [[ ${1:-} == --working-tree ]]; then
-    from=(--working-tree)
+from=() profile=""
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+        --working-tree) from=(--working-tree) ;;
+        --nocheck) profile=nocheck ;;
+        *) echo "usage: $0 [--working-tree] [--nocheck] [OUT_DIR]" >&2; exit 2 ;;
+    esac
     shift
-fi
+done
 out=${1:-$root/build/debian-clean}
 out=$(mkdir -p "$out" && cd "$out" && pwd)
 jobs=${NEKOFLIP_JOBS:-$(nproc)}
@@ -92,7 +101,7 @@ tail -n +1 -f "$out/progress" &
 shown=$!
 trap 'kill "$shown" 2>/dev/null || true' EXIT
 if ! mmdebstrap --variant=buildd --mode=auto --format=null \
-    --customize-hook="bash '$root/scripts/debian_clean_build.sh' --in-chroot \"\$1\" '$out' '$version' '$jobs'" \
+    --customize-hook="bash '$root/scripts/debian_clean_build.sh' --in-chroot \"\$1\" '$out' '$version' '$jobs' $profile" \
     "$suite" /dev/null "${mirrors[@]}" >>"$out/mmdebstrap.log" 2>&1; then
     kill "$shown" 2>/dev/null || true
     tail -n 40 "$out/build.log" >&2
