@@ -116,12 +116,16 @@ void RequestHeadless() {
 const Backend* Current() {
     if (!g_tried) {
         g_tried = true;
-        const Backend& chosen = ChosenBackend();
 #if defined(__EMSCRIPTEN__)
+        const Backend& chosen = ChosenBackend();
         g_current = chosen.start() ? &chosen : nullptr;
 #else
-        const bool display = &chosen != &HeadlessBackend();
-        g_current = (!display || RoomToStart()) && chosen.start() ? &chosen : nullptr;
+        // Before any display is tried (choosing may try Wayland's).
+        if (!HeadlessRequested() && !RoomToStart()) {
+            return nullptr;
+        }
+        const Backend& chosen = ChosenBackend();
+        g_current = chosen.start() ? &chosen : nullptr;
         if (g_current == &DisplayBackend() && ShowsNoWindow()) {
             chosen.stop();
             g_current = nullptr;
