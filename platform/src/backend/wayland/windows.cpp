@@ -92,13 +92,13 @@ void TellScale(Window& window, const PixelBuffer& pixels) {
         wl_surface_set_buffer_scale(window.surface, bufferScale);
         window.bufferScale = bufferScale;
     }
-    if (window.viewport != nullptr) {
-        if (integral) {
-            wp_viewport_set_destination(window.viewport, -1, -1);
-        } else {
-            wp_viewport_set_destination(window.viewport, std::max(pixels.width, 1),
-                                        std::max(pixels.height, 1));
-        }
+    // Unset (-1) at an integer scale.
+    const SIZE destination =
+        integral ? SIZE{-1, -1} : SIZE{std::max(pixels.width, 1), std::max(pixels.height, 1)};
+    if (window.viewport != nullptr &&
+        (destination.cx != window.destination.cx || destination.cy != window.destination.cy)) {
+        wp_viewport_set_destination(window.viewport, destination.cx, destination.cy);
+        window.destination = destination;
     }
 }
 

@@ -50,6 +50,7 @@ struct Window {
     double preferredScale = 0;        // from wp_fractional_scale_v1, 0 until told
     DeviceScale scale;                // device pixels per client pixel
     int bufferScale = 1;              // what the surface was told last
+    SIZE destination{-1, -1};         // and its viewport, in window units
     int shownWidth = 0;               // the picture in the buffers, in device pixels
     int shownHeight = 0;
     ShmPicture picture;
