@@ -19,7 +19,7 @@ if [[ ${1:-} == --in-chroot ]]; then
     chroot=$2 out=$3 version=$4 jobs=$5 profile=${6:-}
     profiles=() options="parallel=$jobs" tests="tests included"
     if [[ $profile == nocheck ]]; then
-        profiles=(-P nocheck) options="$options nocheck" tests="nocheck profile"
+        profiles=(--build-profiles=nocheck) options="$options nocheck" tests="nocheck profile"
     fi
     builder=(chroot "$chroot" setpriv --reuid=1000 --regid=1000 --clear-groups
         env -i HOME=/build PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TERM=dumb)
@@ -37,12 +37,12 @@ if [[ ${1:-} == --in-chroot ]]; then
     step "installing the build dependencies that debian/control names"
     chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends \
         "${profiles[@]}" "/build/nekoflip-$version" >>"$out/build.log" 2>&1
-    step "dpkg-buildpackage -us -uc ${profiles[*]} as the builder, $tests ($jobs jobs)"
+    step "dpkg-buildpackage -us -uc${profiles[*]/#/ } as the builder, $tests ($jobs jobs)"
     started=$SECONDS
     "${builder[@]}" DEB_BUILD_OPTIONS="$options" \
         sh -c "cd /build/nekoflip-$version && dpkg-buildpackage -us -uc ${profiles[*]}" >>"$out/build.log" 2>&1
-    say "built in $((SECONDS - started)) s; $(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' \
-        "$out/build.log" | tail -1)"
+    ran=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out/build.log" | tail -1) || true
+    say "built in $((SECONDS - started)) s; ${ran:-no tests run}"
     step "lintian on the .changes"
     chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends lintian \
         >>"$out/build.log" 2>&1
