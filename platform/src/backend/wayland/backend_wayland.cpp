@@ -17,10 +17,11 @@
 // resolution, and again at a new scale when the window moves to another
 // output; minimise on request.
 // Leaves out: positions (xdg-shell gives a client none: boxes are placed by
-// the compositor), maximise, the pointer's image (the compositor's stays),
-// mouse capture and the wheel, text input and IMEs, the desktop scale
-// settings of X11 desktops, window icons (no protocol for them in
-// wayland-protocols 1.31), knowing when a minimised window comes back.
+// the compositor), maximise, the user's cursor theme (the pointer is an
+// arrow of the layer's own), mouse capture and the wheel, text input and
+// IMEs, the desktop scale settings of X11 desktops, window icons (no
+// protocol for them in wayland-protocols 1.31), knowing when a minimised
+// window comes back.
 // Depends on: libwayland-client, xkbcommon, libdecor-0 and the protocol code
 // that wayland-scanner makes from wayland-protocols at build time
 // (platform/cmake/win32_wayland.cmake). Sleeps in poll() on the connection.
