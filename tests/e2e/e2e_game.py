@@ -18,7 +18,10 @@ error must stay free of xkbcommon's complaints. --name-driver also sets
 SDL_VIDEODRIVER=wayland; without it the game must find Wayland itself.
 --output-scale N gives sway's output that scale: the game window must have
 its client area in that many device pixels per client pixel, drawn anew at
-them, and take clicks there.
+them, and take clicks there. --xwayland turns sway's Xwayland on and sets
+DISPLAY for the game beside WAYLAND_DISPLAY, as a desktop session does; the
+game must still be a native (xdg_shell) window. --backend wayland asks for
+the layer's own Wayland client by name (WIN32_LAYER_BACKEND).
 
 --wayland mutter-xwayland runs it as an X client of the Xwayland of a
 headless mutter, with the same checks as under an X window manager.
