@@ -10,13 +10,18 @@
 # --nocheck builds with the nocheck profile: no tests, nor their packages. OUT_DIR
 # (build/debian-clean unless given) gets the source package, the .debs, the
 # .changes, build.log and lintian.txt. Needs mmdebstrap, and root or user
-# namespaces; NEKOFLIP_SUITE picks another release than this system's.
+# namespaces (mmdebstrap's unshare mode); NEKOFLIP_SUITE picks another
+# release than this system's.
 set -euo pipefail
 
-# Run by mmdebstrap inside its chroot's set-up, as root:
-#   debian_clean_build.sh --in-chroot CHROOT OUT_DIR VERSION JOBS [nocheck]
+# Run by mmdebstrap on the chroot it has made, as its root (in unshare mode a
+# root that may not touch the caller's files: everything comes in and goes
+# out through mmdebstrap's copy-in and sync-out). Writes /build/results/ and
+# says each step on standard error, marked for the caller.
+#   debian_clean_build.sh --in-chroot CHROOT VERSION JOBS [nocheck]
 if [[ ${1:-} == --in-chroot ]]; then
-    chroot=$2 out=$3 version=$4 jobs=$5 profile=${6:-}
+    chroot=$2 version=$3 jobs=$4 profile=${5:-}
+    results=$chroot/build/results
     profiles=() options="parallel=$jobs" tests="tests included"
     if [[ $profile == nocheck ]]; then
         profiles=(--build-profiles=nocheck) options="$options nocheck" tests="nocheck profile"
@@ -25,35 +30,39 @@ if [[ ${1:-} == --in-chroot ]]; then
         env -i HOME=/build PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TERM=dumb)
     echo 'builder:x:1000:1000:Nekoflip builder:/build:/bin/sh' >>"$chroot/etc/passwd"
     echo 'builder:x:1000:' >>"$chroot/etc/group"
-    mkdir "$chroot/build"
-    cp "$out/nekoflip_$version.dsc" "$out/nekoflip_$version.tar.xz" "$chroot/build/"
+    mkdir -p "$results"
     chown -R 1000:1000 "$chroot/build"
+    log=$results/build.log
 
-    # The steps, for the screen: a hook's own output does not reach it.
-    say() { echo "  $1" >>"$out/progress"; }
-    step() { printf '\n== %s\n' "$1" >>"$out/build.log"; say "$1"; }
+    say() { echo "nekoflip-step: $1" >&2; }
+    step() { printf '\n== %s\n' "$1" >>"$log"; say "$1"; }
+    # A failed step ends the build here, its status kept for the caller.
+    failed() {
+        echo "$1" >"$results/failed"
+        exit 0
+    }
     step "unpacking the source package as the builder"
-    "${builder[@]}" sh -c "cd /build && dpkg-source -x nekoflip_$version.dsc" >>"$out/build.log" 2>&1
+    "${builder[@]}" sh -c "cd /build && dpkg-source -x nekoflip_$version.dsc" >>"$log" 2>&1 ||
+        failed "dpkg-source -x"
     step "installing the build dependencies that debian/control names"
     chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends \
-        "${profiles[@]}" "/build/nekoflip-$version" >>"$out/build.log" 2>&1
+        "${profiles[@]}" "/build/nekoflip-$version" >>"$log" 2>&1 || failed "apt-get build-dep"
     step "dpkg-buildpackage -us -uc${profiles[*]/#/ } as the builder, $tests ($jobs jobs)"
     started=$SECONDS
     "${builder[@]}" DEB_BUILD_OPTIONS="$options" \
-        sh -c "cd /build/nekoflip-$version && dpkg-buildpackage -us -uc ${profiles[*]}" >>"$out/build.log" 2>&1
-    ran=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out/build.log" | tail -1) || true
+        sh -c "cd /build/nekoflip-$version && dpkg-buildpackage -us -uc ${profiles[*]}" >>"$log" 2>&1 ||
+        failed "dpkg-buildpackage"
+    ran=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1) || true
     say "built in $((SECONDS - started)) s; ${ran:-no tests run}"
     step "lintian on the .changes"
     chroot "$chroot" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends lintian \
-        >>"$out/build.log" 2>&1
+        >>"$log" 2>&1 || failed "apt-get install lintian"
     status=0
     "${builder[@]}" lintian --display-info --color never "/build/nekoflip_${version}_$(chroot "$chroot" \
-        dpkg --print-architecture).changes" >"$out/lintian.txt" 2>&1 || status=$?
-    for file in "$chroot"/build/*; do
-        [[ -f $file ]] && cp "$file" "$out/"
-    done
-    # 1 is lintian's "found errors"; the tags decide below.
-    [[ $status -le 1 ]] || { cat "$out/lintian.txt"; exit 1; }
+        dpkg --print-architecture).changes" >"$results/lintian.txt" 2>&1 || status=$?
+    cp "$chroot"/build/nekoflip*_* "$results/"
+    # 1 is lintian's "found errors"; the tags are counted outside.
+    [[ $status -le 1 ]] || failed "lintian (exit status $status)"
     exit 0
 fi
 
@@ -89,28 +98,41 @@ done < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Pac
     sort -u)
 
 rm -f "$out"/nekoflip_* "$out"/nekoflip-dbgsym_* "$out"/build.log "$out"/mmdebstrap.log \
-    "$out"/lintian.txt "$out"/progress
+    "$out"/lintian.txt "$out"/failed
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 started=$SECONDS
 echo "Building nekoflip $version in a clean $suite build chroot (log: $out/build.log):"
 "$root/scripts/source_package.sh" "${from[@]}" "$out" >/dev/null
 echo "  the source package: nekoflip_$version.dsc, top folder nekoflip-$version/"
-: >"$out/build.log"
-: >"$out/progress"
-tail -n +1 -f "$out/progress" &
-shown=$!
-trap 'kill "$shown" 2>/dev/null || true' EXIT
-if ! mmdebstrap --variant=buildd --mode=auto --format=null \
-    --customize-hook="bash '$root/scripts/debian_clean_build.sh' --in-chroot \"\$1\" '$out' '$version' '$jobs' $profile" \
-    "$suite" /dev/null "${mirrors[@]}" >>"$out/mmdebstrap.log" 2>&1; then
-    kill "$shown" 2>/dev/null || true
-    tail -n 40 "$out/build.log" >&2
+stage=$(mktemp -d --tmpdir nekoflip-clean-build.XXXXXX)
+trap 'rm -rf "$stage"' EXIT
+cp "$root/scripts/debian_clean_build.sh" "$stage/"
+# Each marked line is a step for the screen; the rest is mmdebstrap's own.
+set +e
+mmdebstrap --variant=buildd --mode=auto --format=null \
+    --customize-hook='mkdir "$1/build"' \
+    --customize-hook="copy-in '$out/nekoflip_$version.dsc' '$out/nekoflip_$version.tar.xz' \
+        '$stage/debian_clean_build.sh' /build" \
+    --customize-hook="bash \"\$1/build/debian_clean_build.sh\" --in-chroot \"\$1\" '$version' '$jobs' $profile" \
+    --customize-hook="sync-out /build/results '$out'" \
+    "$suite" /dev/null "${mirrors[@]}" 2>&1 </dev/null |
+    while IFS= read -r line; do
+        case $line in
+            nekoflip-step:*) echo "  ${line#nekoflip-step: }" ;;
+            *) printf '%s\n' "$line" >>"$out/mmdebstrap.log" ;;
+        esac
+    done
+status=${PIPESTATUS[0]}
+set -e
+
+if [[ -f $out/failed || $status -ne 0 || ! -f $out/lintian.txt ]]; then
+    [[ -f $out/build.log ]] && tail -n 40 "$out/build.log" >&2
     tail -n 5 "$out/mmdebstrap.log" >&2
-    echo "The clean build failed (the whole log: $out/build.log, the chroot's: $out/mmdebstrap.log)." >&2
+    echo "The clean build failed at $(cat "$out/failed" 2>/dev/null || echo "making the chroot")" \
+        "(the whole log: $out/build.log, the chroot's: $out/mmdebstrap.log)." >&2
     exit 1
 fi
 
-kill "$shown" 2>/dev/null || true
 tags=$(grep -cE '^[EWIPX]: ' "$out/lintian.txt" || true)
 serious=$(grep -cE '^[EW]: ' "$out/lintian.txt" || true)
 echo "Built and tested in $((SECONDS - started)) s; lintian: $tags tags, $serious of them E: or W:" \
