@@ -353,6 +353,43 @@ def check_wayland_box(game, box, what, announced):
         f"game window's {gw} x {gh} at {gx}, {gy}; the game window shows {announced}")
 
 
+CLASS_BACKGROUND = (128, 128, 128)  # GRAY_BRUSH, the game window class's background
+
+
+def check_beyond_picture(game):
+    """Where sway's tile makes the native window larger than the game's picture,
+    the client area takes the tile's size and shows the class background
+    beyond the picture (the game's frame is its back buffer, copied to the top left)."""
+    session = game.session
+    node, _ = session.view(game.window)
+    rect, inner = node["rect"], node["window_rect"]
+    x0, y0, width, height = session._device(rect["x"] + inner["x"], rect["y"] + inner["y"],
+                                            inner["width"], inner["height"])
+    picture = tuple(edge(game.scale, v) for v in layout.BACK_BUFFER_SIZE)
+    if width <= picture[0] and height <= picture[1]:
+        raise E2eFailure(f"sway's tile ({width} x {height}) is no larger than the picture "
+                         f"{picture}: nothing to check beyond it")
+    screen = session.screenshot()
+    gray = bytes(CLASS_BACKGROUND)
+    # sway draws its own pointer, parked at the screen's last pixel, into the
+    # screenshot: its image (and shadow) reaches up and left of that corner.
+    parked = (session.width - 32 * game.scale, session.height - 32 * game.scale)
+    for y in range(height):
+        end = width
+        if y0 + y >= parked[1]:
+            end = max(0, min(width, math.floor(parked[0]) - x0))
+        row = screen.row(y0 + y, x0, x0 + end)
+        start = picture[0] if y < picture[1] else 0
+        if start < end and row[start * 3:] != gray * (end - start):
+            bad = next(x for x in range(start, end) if row[x * 3:x * 3 + 3] != gray)
+            game.save(screen, "beyond-picture")
+            raise E2eFailure(f"device pixel ({bad}, {y}) of the {width} x {height} window, "
+                             f"beyond the picture, is {tuple(row[bad * 3:bad * 3 + 3])}, want "
+                             f"the class background {CLASS_BACKGROUND}")
+    log(f"{game.target}: the window fills sway's {width} x {height} tile, the class "
+        f"background beyond the {picture[0]} x {picture[1]} picture")
+
+
 def check_score(image, target, counts=None, game=None):
     """Colours and place of the three score texts; equal counts draw the same glyphs
     (compared in device pixels on a scaled window, where the glyphs are drawn)."""
@@ -481,6 +518,8 @@ def first_moves(run, target):
     check_background(image, target, scale=game.scale)
     check_drawn_at_scale(game)
     check_grid_lines(game)
+    if run.args.wayland == "sway" and not run.args.name_driver:
+        check_beyond_picture(game)  # the layer's own client takes the tile's size
 
     steps = expected.first_marked_game(run.args.expected)[:4]
     if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":

@@ -36,6 +36,8 @@ BOARD_ORIGIN = _integer("kBoardOrigin")
 SQUARE_SIZE = _integer("kSquareSize")
 MARK_INSET = _integer("kMarkInset")
 MARK_SIZE = _integer("kMarkSize")
+# The frame's picture, copied to the window's top left whatever its size.
+BACK_BUFFER_SIZE = (_integer("kBackBufferWidth"), _integer("kBackBufferHeight"))
 
 BACKGROUND_COLOR = _colour("kBackgroundColor")
 MARK_COLOR = _colour("kMarkColor")
