@@ -69,13 +69,19 @@ ShmPicture::Buffer* ShmPicture::FreeBuffer(int width, int height) {
     std::erase_if(buffers_, [&](const std::unique_ptr<Buffer>& b) {
         return !b->busy && b.get() != lent_ && (b->width != width || b->height != height);
     });
+    bool sized = false;  // a buffer of this size, free or not
     for (auto& buffer : buffers_) {
-        if (!buffer->busy && buffer.get() != lent_ && buffer->width == width &&
-            buffer->height == height) {
+        if (buffer.get() == lent_ || buffer->width != width || buffer->height != height) {
+            continue;
+        }
+        if (!buffer->busy) {
             return buffer.get();
         }
+        sized = true;
     }
-    return buffers_.size() < kMostBuffers ? MakeBuffer(width, height) : nullptr;
+    // The first of a new size is always made: it goes out with the surface's
+    // new scale, which must never meet a buffer of the old size.
+    return !sized || buffers_.size() < kMostBuffers ? MakeBuffer(width, height) : nullptr;
 }
 
 ShmPicture::Buffer* ShmPicture::MakeBuffer(int width, int height) {
