@@ -4,7 +4,8 @@
 #   scripts/setup.sh play   what building and playing the Linux game needs
 #   scripts/setup.sh web    what building and serving the browser build needs
 #   scripts/setup.sh test   everything the full test run needs
-# Says in one line what it installs and why, shows a progress line while apt
+# Says in one line what it installs and why, waits for another package
+# manager that holds apt's or dpkg's lock, shows a progress line while apt
 # works, and keeps apt's and dpkg's whole output in build/setup-apt.log, which
 # it prints only when something fails.
 set -euo pipefail
@@ -53,6 +54,8 @@ count() {
     if (($1 == 1)); then echo "1 $2"; else echo "$1 $2s"; fi
 }
 needed="Nekoflip needs $(count ${#missing[@]} "Debian package") to $purpose"
+them=them
+((${#missing[@]} == 1)) && them=it
 by_hand="apt-get install --no-install-recommends ${missing[*]}"
 
 if ! command -v apt-get >/dev/null 2>&1; then
@@ -64,7 +67,7 @@ fi
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "$needed; installing them needs root, and sudo is not installed. As root, run" >&2
+        echo "$needed; installing $them needs root, and sudo is not installed. As root, run" >&2
         echo "  $by_hand" >&2
         echo "then run $0 again." >&2
         exit 1
@@ -176,7 +179,7 @@ fail() {
     exit 1
 }
 
-echo "$needed; installing $( ((${#missing[@]} == 1)) && echo it || echo them) with apt-get (log: $log):"
+echo "$needed; installing $them with apt-get (log: $log):"
 if ((${#missing[@]} <= 12)); then
     echo "  ${missing[*]}"
 fi
@@ -186,7 +189,10 @@ if ((${#sudo[@]})); then
     refusal=$(mktemp --tmpdir nekoflip-setup-sudo.XXXXXX)
     # Its answer is kept for the message below; a mistyped password's
     # "Sorry, try again." still shows.
-    if ! "${sudo[@]}" -v 2> >(tee "$refusal" | grep --line-buffered -x 'Sorry, try again.' >&2); then
+    refused=0
+    "${sudo[@]}" -v 2>&1 >/dev/null | tee "$refusal" |
+        { grep --line-buffered -x 'Sorry, try again.' >&2 || true; } || refused=1
+    if ((refused)); then
         said=$(sed -n '/^\[sudo\]/d; s/^sudo: //; s/\.$//; $p' "$refusal")
         rm -f "$refusal"
         echo "sudo does not let $(id -un) install packages${said:+ ($said)}. As root, run" >&2
