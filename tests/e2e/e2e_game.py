@@ -167,6 +167,11 @@ class Run:
         if node.get("shell") != "xdg_shell":
             raise E2eFailure(f"the game window is a {node.get('shell')} window, want a native "
                              f"Wayland (xdg_shell) one")
+        # The layer's own client names its windows for the desktop entry (SDL's its own way).
+        if self.args.app_id and not self.args.name_driver and \
+                node.get("app_id") != self.args.app_id:
+            raise E2eFailure(f"the game window's app_id is {node.get('app_id')!r}, want the "
+                             f"desktop entry's id {self.args.app_id!r}")
         log(f"{target}: window {game.window} ({node['shell']}, app_id {node.get('app_id')}) "
             f"at {game.origin}, client {game.size[0]} x {game.size[1]} under sway on "
             f"{session.display}, {'floating' if floating else 'tiled'}, output scale {scale:g}")
@@ -748,6 +753,8 @@ def main():
                         help="the nekoflip_x11_probe program, whose close command closes a window")
     parser.add_argument("--human-bmp", required=True)
     parser.add_argument("--computer-bmp", required=True)
+    parser.add_argument("--app-id", help="the desktop entry's id, which a native Wayland "
+                        "window must carry as its app_id")
     parser.add_argument("--work-dir", required=True, help="screenshots and the Wine prefix")
     args = parser.parse_args()
     if (args.command == "parity" or args.target == "windows") and \
