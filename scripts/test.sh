@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds every configuration and runs every test. Ends with CTest's summary.
+# Builds every configuration and runs every test but the long runs (label
+# long, ctest --preset linux-long). Ends with CTest's summary and the reason
+# of every test that was skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +28,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --preset linux-asan -j "$jobs"
 
 # Everything else but the long runs, the end-to-end runs included.
-ctest --preset linux -j "$jobs"
+status=0
+ctest --preset linux -j "$jobs" || status=$?
+
+# CTest's summary names skipped tests without their reasons: say them.
+python3 scripts/skipped_tests.py build/linux-asan build/linux
+exit "$status"
