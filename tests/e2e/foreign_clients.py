@@ -46,7 +46,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol  # noqa: E402
-from Xlib.ext import ge, xinput  # noqa: E402
 
 import expected  # noqa: E402
 import scenario  # noqa: E402
@@ -508,12 +507,12 @@ def box_kept_hidden(run):
 # key-left-down -----------------------------------------------------------------
 
 class KeyWatch(Client):
-    """XInput 2 key presses that reach a window, as another client hears them."""
+    """Key presses that reach a window, as another client hears them: core
+    events, which every client that asks for them gets (a client asking for
+    XInput 2 events on a window would take its core events from the game)."""
 
     def __init__(self, session):
         super().__init__(session)
-        self.display.xinput_query_version()
-        self.opcode = self.display.query_extension("XInputExtension").major_opcode
         self.return_code = self.display.keysym_to_keycode(XK.XK_Return)
 
     def held(self):
@@ -521,25 +520,27 @@ class KeyWatch(Client):
         return bool(keys[self.return_code // 8] & (1 << (self.return_code % 8)))
 
     def repeats_into(self, windows, count, timeout, still_up):
-        """Waits until `count` auto-repeated Returns reached the windows (a box, and
-        its owner, whose keys go to the box), checking still_up() after each."""
+        """Waits until `count` presses of Return reached the windows (a box, and
+        its owner, whose keys go to the box), checking still_up() as they come.
+        With Return held down all along, every press is an auto-repeat."""
         for window in windows:
-            self.window(window).xinput_select_events(
-                [(xinput.AllMasterDevices, xinput.KeyPressMask)])
+            self.window(window).change_attributes(event_mask=X.KeyPressMask)
         self.display.sync()
         seen = 0
-        for event in self.events(timeout):
-            if (event.type == ge.GenericEventCode and event.extension == self.opcode and
-                    event.evtype == xinput.KeyPress and
-                    int(getattr(event.data.event, "id", event.data.event)) in windows and
-                    event.data.detail == self.return_code and
-                    event.data.flags & xinput.KeyRepeat):
-                seen += 1
-                still_up()
-                if seen >= count:
-                    return seen
-        raise E2eFailure(f"{seen} of {count} auto-repeated Returns reached the windows "
-                         f"{windows} within {timeout:g} s")
+        deadline = time.monotonic() + timeout
+        while seen < count:
+            for event in self.events(0.05):
+                if event.type == X.KeyPress and event.window.id in windows and \
+                        event.detail == self.return_code:
+                    if not self.held():
+                        raise E2eFailure("the server let Return up while its repeats were "
+                                         "counted")
+                    seen += 1
+            still_up()
+            if seen < count and time.monotonic() > deadline:
+                raise E2eFailure(f"{seen} of {count} auto-repeated Returns reached the windows "
+                                 f"{windows} within {timeout:g} s")
+        return seen
 
 
 def key_left_down(run):

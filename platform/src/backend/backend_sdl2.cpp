@@ -369,6 +369,7 @@ std::string NamedDisplays() {
 }
 
 bool TakeInput(const SDL_Event& event);
+void TakeWindowInput(const x11::Input& input);
 
 bool Start() {
     // Leave Ctrl+C to the default handler, and let the first click into an
@@ -422,7 +423,7 @@ bool Start() {
     for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
         SDL_EventState(type, SDL_DISABLE);
     }
-    x11::StartWatching(TakeInput);
+    x11::StartWatching(TakeInput, TakeWindowInput);
     return true;
 }
 
@@ -937,54 +938,73 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-// Input goes to the core as SDL reads it (on X11 from SDL's event filter),
-// in the order the server sent it: SDL's own queue holds 65,535 events and
-// drops the rest, so a burst read in one pump would lose what came last.
+// Input goes to the core as it is read, in the order the server sent it: on
+// X11 as Xlib takes it off the wire (x11_events_sdl2.h), elsewhere from SDL's
+// event filter. SDL's own queue holds 65,535 events and drops the rest, and
+// Xlib's keeps the memory of its longest, so a burst is held in neither.
 HWND g_clickedOwner = nullptr;  // a disabled owner clicked since the last pump
+
+UINT ButtonMessage(Uint8 button, bool down) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case SDL_BUTTON_RIGHT:
+            return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        case SDL_BUTTON_MIDDLE:
+            return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        default:
+            return 0;
+    }
+}
+
+// A button at window-unit position (x, y) of the window with SDL's id.
+void QueueButton(Uint32 windowId, Uint8 button, bool down, WPARAM state, int x, int y) {
+    HWND target = WindowOf(windowId);
+    if (down && ModalBoxOf(target) != nullptr) {
+        g_clickedOwner = target;
+    }
+    if (const UINT message = ButtonMessage(button, down); message != 0) {
+        core::QueueInput(target, message, state,
+                         core::MouseLParam(ClientAt(target, x), ClientAt(target, y)));
+    }
+}
+
+void QueueMotion(Uint32 windowId, WPARAM state, int x, int y) {
+    HWND target = WindowOf(windowId);
+    core::QueueMouseMove(target, state,
+                         core::MouseLParam(ClientAt(target, x), ClientAt(target, y)));
+}
 
 bool TakeInput(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            UINT message = 0;
-            switch (event.button.button) {
-                case SDL_BUTTON_LEFT:
-                    message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-                    break;
-                case SDL_BUTTON_RIGHT:
-                    message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-                    break;
-                case SDL_BUTTON_MIDDLE:
-                    message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-                    break;
-                default:
-                    break;
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (x11::TakesInput()) {
+                return true;  // the layer reads the windows' input itself (TakeWindowInput)
             }
+            break;
+        default:
+            break;
+    }
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
             NoteCursor(event.button.windowID, event.button.x, event.button.y);
-            HWND target = WindowOf(event.button.windowID);
-            if (down && ModalBoxOf(target) != nullptr) {
-                g_clickedOwner = target;
-            }
-            if (message != 0) {
-                core::QueueInput(target, message, MouseKeyState(),
-                                 core::MouseLParam(ClientAt(target, event.button.x),
-                                                   ClientAt(target, event.button.y)));
-            }
+            QueueButton(event.button.windowID, event.button.button,
+                        event.type == SDL_MOUSEBUTTONDOWN, MouseKeyState(), event.button.x,
+                        event.button.y);
             return true;
-        }
-        case SDL_MOUSEMOTION: {
+        case SDL_MOUSEMOTION:
             NoteCursor(event.motion.windowID, event.motion.x, event.motion.y);
-            HWND target = WindowOf(event.motion.windowID);
-            core::QueueMouseMove(target, MouseKeyState(),
-                                 core::MouseLParam(ClientAt(target, event.motion.x),
-                                                   ClientAt(target, event.motion.y)));
+            QueueMotion(event.motion.windowID, MouseKeyState(), event.motion.x, event.motion.y);
             return true;
-        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             QueueKey(event.key.windowID, event.key.keysym.sym, event.type == SDL_KEYDOWN,
-                     event.key.repeat != 0, x11::TakeCoreKeyTime());
+                     event.key.repeat != 0, 0);
             return true;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -992,15 +1012,37 @@ bool TakeInput(const SDL_Event& event) {
                 return true;
             }
             return false;
-        default: {
-            x11::WatchedEvent watched;
-            if (x11::Decode(event, watched) && watched.kind == x11::WatchedEvent::Kind::kKey) {
-                QueueKey(watched.windowId, watched.key, watched.down, watched.repeat, watched.time);
-                return true;
-            }
+        default:
             return false;
-        }
     }
+}
+
+// The input of the windows as the X server sent it (x11_events_sdl2.h), read
+// off the wire: from inside Xlib's conversion, where nothing may ask the X
+// server anything.
+void TakeWindowInput(const x11::Input& input) {
+    using Input = x11::Input;
+    if (input.kind == Input::Kind::kKey) {
+        QueueKey(input.windowId, input.key, input.down, input.repeat, input.time);
+        return;
+    }
+    HWND target = WindowOf(input.windowId);
+    core::SetCursorPosition(ClientAt(target, input.rootX), ClientAt(target, input.rootY));
+    const WPARAM state = ((input.held & Input::kLeft) != 0 ? MK_LBUTTON : 0) |
+                         ((input.held & Input::kMiddle) != 0 ? MK_MBUTTON : 0) |
+                         ((input.held & Input::kRight) != 0 ? MK_RBUTTON : 0) |
+                         ((input.held & Input::kShift) != 0 ? MK_SHIFT : 0) |
+                         ((input.held & Input::kControl) != 0 ? MK_CONTROL : 0);
+    if (input.kind == Input::Kind::kMotion) {
+        QueueMotion(input.windowId, state, input.x, input.y);
+        return;
+    }
+    // X's buttons 1, 2 and 3 are SDL's left, middle and right.
+    const Uint8 button = input.button == 1   ? SDL_BUTTON_LEFT
+                         : input.button == 2 ? SDL_BUTTON_MIDDLE
+                         : input.button == 3 ? SDL_BUTTON_RIGHT
+                                             : 0;
+    QueueButton(input.windowId, button, input.down, state, input.x, input.y);
 }
 
 // SDL is pumped only when the display may have sent something: the last
@@ -1009,8 +1051,9 @@ bool TakeInput(const SDL_Event& event) {
 // Without an X connection (another driver), always.
 bool g_connectionReadable = true;
 Uint32 g_lastPump = 0;
-constexpr Uint32 kPumpAtLeastEvery = 1000;  // ms
-Uint32 g_quietAt = 0;                       // when a poll last found nothing to read
+constexpr Uint32 kPumpAtLeastEvery = 1000;   // ms
+constexpr Uint32 kReadThroughAtMost = 1000;  // ms a pump goes on reading a burst
+Uint32 g_quietAt = 0;                        // when a poll last found nothing to read
 
 bool DisplayMaySendSomething() {
     const int fd = x11::ConnectionFd();
@@ -1032,14 +1075,28 @@ bool DisplayMaySendSomething() {
     return true;
 }
 
+// SDL's pump, with the windows' input read meanwhile taken at once. All the
+// server has sent is read first: SDL answers some events with a request whose
+// reply Xlib waits for (a keyboard mapping's change, say), and meanwhile Xlib
+// holds all that arrives before the reply, a whole burst of input with it.
+void PumpSdl() {
+    x11::BeginPump();
+    x11::ReadThrough(kReadThroughAtMost);
+    SDL_PumpEvents();
+    x11::EndPump();
+}
+
 void PumpEvents() {
     if (DisplayMaySendSomething()) {
         g_connectionReadable = false;
         g_lastPump = SDL_GetTicks();
         x11::NoteRequests();  // the events' handling may ask SDL for more
-        SDL_PumpEvents();
+        PumpSdl();
+    } else if (x11::InputWaiting()) {
+        x11::BeginPump();
+        x11::EndPump();
     }
-    x11::PassCheckedProperties(SDL_PumpEvents);
+    x11::PassCheckedProperties(PumpSdl);
     // What SDL queued, from this pump or from its own calls meanwhile; taken
     // without SDL_PollEvent, which would pump again for every event.
     SDL_Event event;
@@ -1090,7 +1147,7 @@ void WaitForEvents(DWORD ms) {
         return;
     }
     x11::Flush();
-    if (x11::EventsQueued() || x11::PropertiesHeld() ||
+    if (x11::EventsQueued() || x11::PropertiesHeld() || x11::InputWaiting() ||
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         g_connectionReadable = true;
         return;

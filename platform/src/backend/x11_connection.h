@@ -16,6 +16,10 @@ void ForgetConnection();
 int ConnectionFd();
 // Events Xlib has already read from the socket and nobody has taken yet.
 bool EventsQueued();
+// Has Xlib read all the connection holds, as long as more keeps coming and at
+// most `ms`: what it reads goes through the wire-to-event hooks (the windows'
+// input straight to the layer), the rest into Xlib's queue.
+void ReadThrough(Uint32 ms);
 // SDL was asked for something that may have queued requests to the server.
 void NoteRequests();
 // Sends the requests Xlib may still hold back since the last call, so nothing

@@ -1,15 +1,23 @@
 #include "backend/x11_connection.h"
 
+#include "backend/x11_events_sdl2.h"
 #include "backend/x11_window_of_sdl2.h"
 
 #include <SDL_syswm.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 namespace w32layer::backend::x11 {
 namespace {
 
 bool g_requestsNoted = true;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+Bool Never(Display*, XEvent*, XPointer) {
+    return False;
+}
+#endif
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -18,6 +26,8 @@ struct Connection {
     int fd = -1;
     int (*queueLength)(Display*) = nullptr;
     int (*flush)(Display*) = nullptr;
+    Bool (*checkIfEvent)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer),
+                         XPointer) = nullptr;
 };
 
 Connection g_connection;
@@ -47,8 +57,11 @@ void NoteConnection(SDL_Window* window) {
     // XQLength, not XEventsQueued: even with QueuedAlready that reads the socket.
     found.queueLength = reinterpret_cast<decltype(found.queueLength)>(dlsym(x11, "XQLength"));
     found.flush = reinterpret_cast<decltype(found.flush)>(dlsym(x11, "XFlush"));
+    found.checkIfEvent =
+        reinterpret_cast<decltype(found.checkIfEvent)>(dlsym(x11, "XCheckIfEvent"));
     dlclose(x11);  // still loaded: SDL holds it
-    if (connectionNumber == nullptr || found.queueLength == nullptr || found.flush == nullptr) {
+    if (connectionNumber == nullptr || found.queueLength == nullptr || found.flush == nullptr ||
+        found.checkIfEvent == nullptr) {
         return;
     }
     found.display = display;
@@ -78,6 +91,36 @@ bool EventsQueued() {
     return g_connection.display != nullptr && g_connection.queueLength(g_connection.display) > 0;
 #else
     return false;
+#endif
+}
+
+void ReadThrough(Uint32 ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (g_connection.display == nullptr) {
+        return;
+    }
+    // A read that brought a burst waits a moment for the rest: the server may
+    // not have written it yet.
+    constexpr unsigned long kBurst = 256;  // events
+    constexpr int kRestWithin = 5;         // ms
+    const Uint32 began = SDL_GetTicks();
+    pollfd connection{g_connection.fd, POLLIN, 0};
+    int wait = 0;
+    do {
+        const unsigned long before =
+            InputTaken() +
+            static_cast<unsigned long>(g_connection.queueLength(g_connection.display));
+        // XEventsQueued reads nothing while Xlib's queue holds an event; a look
+        // for an event that never matches reads all the same.
+        XEvent none;
+        g_connection.checkIfEvent(g_connection.display, &none, Never, nullptr);
+        const unsigned long after =
+            InputTaken() +
+            static_cast<unsigned long>(g_connection.queueLength(g_connection.display));
+        wait = after - before >= kBurst ? kRestWithin : 0;
+    } while (poll(&connection, 1, wait) > 0 && SDL_GetTicks() - began < ms);
+#else
+    (void)ms;
 #endif
 }
 

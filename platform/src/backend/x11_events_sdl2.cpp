@@ -4,6 +4,9 @@
 
 #include <SDL_syswm.h>
 
+#include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
@@ -12,6 +15,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #endif
@@ -20,63 +24,56 @@ namespace w32layer::backend::x11 {
 namespace {
 
 Uint32 g_eventType = 0;  // the watch's own SDL event type, 0 while not watching
-InputTaker g_take = nullptr;
+EventTaker g_takeEvent = nullptr;
+InputTaker g_takeInput = nullptr;
 
-// Codes of the watch's events: the kind, and for keys the press and repeat.
-constexpr Sint32 kKindMask = 3;
-constexpr Sint32 kDestroyedCode = 1;
-constexpr Sint32 kKeyCode = 2;
-constexpr Sint32 kDownFlag = 4;
-constexpr Sint32 kRepeatFlag = 8;
+constexpr Sint32 kDestroyedCode = 1;  // the code of the watch's events
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
 // The functions used here, from the libraries SDL loaded; never loaded here.
 struct Libraries {
     Bool (*queryExtension)(Display*, const char*, int*, int*, int*) = nullptr;
-    Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
-    int (*selectInput)(Display*, Window, long) = nullptr;
     KeySym (*keycodeToKeysym)(Display*, KeyCode, int, int) = nullptr;
-    int (*free)(void*) = nullptr;
     int (*putBackEvent)(Display*, XEvent*) = nullptr;
-    Status (*queryVersion)(Display*, int*, int*) = nullptr;
-    int (*selectEvents)(Display*, Window, XIEventMask*, int) = nullptr;
-    XIEventMask* (*getSelectedEvents)(Display*, Window, int*) = nullptr;
     Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
     int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
                           int) = nullptr;
     int (*ifEvent)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer) = nullptr;
+    WireToEvent (*setWireToEvent)(Display*, int, WireToEvent) = nullptr;
+    Bool (*detectableAutoRepeat)(Display*, Bool, Bool*) = nullptr;
+    // XInput 2, when SDL runs with it: only to take SDL's selections back.
+    Status (*queryVersion)(Display*, int*, int*) = nullptr;
+    int (*selectEvents)(Display*, Window, XIEventMask*, int) = nullptr;
 };
 
-// Null when SDL runs without XInput 2: SDL then keeps the keys.
-const Libraries* KeyLibraries() {
+// Null when libX11 is not loaded (SDL runs another driver).
+const Libraries* X11Libraries() {
     static const Libraries* found = []() -> const Libraries* {
         static Libraries libraries;
         void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
         void* xi = dlopen("libXi.so.6", RTLD_NOW | RTLD_NOLOAD);
-        LookUp(x11, "XQueryExtension", libraries.queryExtension);
-        LookUp(x11, "XGetWindowAttributes", libraries.getWindowAttributes);
-        LookUp(x11, "XSelectInput", libraries.selectInput);
-        LookUp(x11, "XkbKeycodeToKeysym", libraries.keycodeToKeysym);
-        LookUp(x11, "XFree", libraries.free);
-        LookUp(x11, "XPutBackEvent", libraries.putBackEvent);
-        LookUp(xi, "XIQueryVersion", libraries.queryVersion);
-        LookUp(xi, "XISelectEvents", libraries.selectEvents);
-        LookUp(xi, "XIGetSelectedEvents", libraries.getSelectedEvents);
-        LookUp(x11, "XInternAtom", libraries.internAtom);
-        LookUp(x11, "XChangeProperty", libraries.changeProperty);
-        LookUp(x11, "XIfEvent", libraries.ifEvent);
+        const bool all = LookUp(x11, "XQueryExtension", libraries.queryExtension) &&
+                         LookUp(x11, "XkbKeycodeToKeysym", libraries.keycodeToKeysym) &&
+                         LookUp(x11, "XPutBackEvent", libraries.putBackEvent) &&
+                         LookUp(x11, "XInternAtom", libraries.internAtom) &&
+                         LookUp(x11, "XChangeProperty", libraries.changeProperty) &&
+                         LookUp(x11, "XIfEvent", libraries.ifEvent) &&
+                         LookUp(x11, "XESetWireToEvent", libraries.setWireToEvent) &&
+                         LookUp(x11, "XkbSetDetectableAutoRepeat", libraries.detectableAutoRepeat);
+        if (!LookUp(xi, "XIQueryVersion", libraries.queryVersion) ||
+            !LookUp(xi, "XISelectEvents", libraries.selectEvents)) {
+            libraries.queryVersion = nullptr;
+            libraries.selectEvents = nullptr;
+        }
         // Both stay loaded: SDL holds them until the process ends.
         for (void* library : {x11, xi}) {
             if (library != nullptr) {
                 dlclose(library);
             }
         }
-        const bool all = libraries.queryExtension && libraries.getWindowAttributes &&
-                         libraries.selectInput && libraries.keycodeToKeysym && libraries.free &&
-                         libraries.putBackEvent && libraries.queryVersion &&
-                         libraries.selectEvents && libraries.getSelectedEvents &&
-                         libraries.internAtom && libraries.changeProperty && libraries.ifEvent;
         return all ? &libraries : nullptr;
     }();
     return found;
@@ -84,15 +81,35 @@ const Libraries* KeyLibraries() {
 
 struct Watched {
     Uint32 windowId = 0;
-    bool keys = false;       // takes its keys as XI2 events
     bool destroyed = false;  // by another client
+    Uint32 pressTime = 0;    // of the user's last press there
+    bool pressTimeNew = false;
 };
 
 std::map<Window, Watched> g_windows;
-Display* g_display = nullptr;
-int g_inputOpcode = -1;  // XInputExtension's major opcode, -1 without XI2
-SDL_Keymod g_modifiers = KMOD_NONE;
-Uint32 g_coreKeyTime = 0;  // of the core key event SDL is handling
+Display* g_display = nullptr;  // the display whose input is taken
+std::array<WireToEvent, LASTEvent> g_previous{};
+Atom g_userTime = None;
+Uint32 g_lastPress = 0;
+
+// The keys by X keycode, as the layer names them; read outside Xlib's
+// conversion, where no request may be made.
+std::array<SDL_Keycode, 256> g_keys{};
+bool g_keysStale = true;
+std::bitset<256> g_keyDown;  // as the layer saw them go down and up
+
+// Input read outside a pump, in order, until the next one; a motion replaces
+// one just before it, and beyond the bound the oldest goes.
+struct Stored {
+    Window window = 0;
+    Input input;
+};
+constexpr std::size_t kStoreSize = 4096;
+std::array<Stored, kStoreSize> g_store{};
+std::size_t g_storeFirst = 0;
+std::size_t g_storeCount = 0;
+bool g_pumping = false;
+unsigned long g_taken = 0;
 
 // X keysyms of the keys the layer names, as SDL keycodes (which the backend
 // turns into virtual keys). Letters and digits are the same in both.
@@ -144,51 +161,184 @@ SDL_Keycode KeycodeOf(KeySym sym) {
     return SDLK_UNKNOWN;
 }
 
-// SDL no longer sees the modifier keys; keep its modifier state, which mouse
-// messages read, as they leave it.
-void NoteModifier(SDL_Keycode key, bool down) {
-    SDL_Keymod mod = KMOD_NONE;
-    switch (key) {
-        case SDLK_LSHIFT:
-            mod = KMOD_LSHIFT;
+void ReadKeys(Display* display) {
+    const Libraries* libraries = X11Libraries();
+    for (int code = 0; code < static_cast<int>(g_keys.size()); ++code) {
+        g_keys[static_cast<std::size_t>(code)] =
+            code < 8
+                ? SDLK_UNKNOWN
+                : KeycodeOf(libraries->keycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
+    }
+    g_keysStale = false;
+}
+
+void Store(Window window, const Input& input) {
+    if (g_storeCount > 0 && input.kind == Input::Kind::kMotion) {
+        Stored& last = g_store[(g_storeFirst + g_storeCount - 1) % kStoreSize];
+        if (last.window == window && last.input.kind == Input::Kind::kMotion) {
+            last.input = input;
+            return;
+        }
+    }
+    if (g_storeCount == kStoreSize) {
+        g_storeFirst = (g_storeFirst + 1) % kStoreSize;
+        --g_storeCount;
+    }
+    g_store[(g_storeFirst + g_storeCount) % kStoreSize] = Stored{window, input};
+    ++g_storeCount;
+}
+
+unsigned ButtonMask(unsigned button) {
+    return button >= 1 && button <= 5 ? Button1Mask << (button - 1) : 0;
+}
+
+unsigned Held(unsigned state) {
+    return ((state & Button1Mask) != 0 ? Input::kLeft : 0) |
+           ((state & Button2Mask) != 0 ? Input::kMiddle : 0) |
+           ((state & Button3Mask) != 0 ? Input::kRight : 0) |
+           ((state & ShiftMask) != 0 ? Input::kShift : 0) |
+           ((state & ControlMask) != 0 ? Input::kControl : 0);
+}
+
+// Turns a key, button or motion of a layer window into Input for the backend;
+// false for any other event, which goes on into Xlib's queue. Notes, in their
+// place among the keys, what the keyboard's state and mapping notices say.
+bool Take(const XEvent& x) {
+    if (x.type == KeymapNotify) {
+        // The keys down as a window of the layer gets the focus (a release may
+        // have gone to another window meanwhile): their repeats are repeats
+        // of presses made elsewhere.
+        for (std::size_t code = 0; code < g_keyDown.size(); ++code) {
+            g_keyDown[code] = (x.xkeymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
+        }
+        return false;
+    }
+    if (x.type == MappingNotify) {
+        g_keysStale = true;  // read again before the next pump
+        return false;
+    }
+    auto found = g_windows.find(x.xany.window);
+    if (found == g_windows.end() || found->second.destroyed || g_takeInput == nullptr) {
+        return false;
+    }
+    Watched& watched = found->second;
+    Input input;
+    input.windowId = watched.windowId;
+    Uint32 pressTime = 0;
+    switch (x.type) {
+        case KeyPress:
+        case KeyRelease: {
+            const unsigned code = x.xkey.keycode & 0xFF;
+            input.kind = Input::Kind::kKey;
+            input.key = g_keys[code];
+            input.down = x.type == KeyPress;
+            input.repeat = input.down && g_keyDown[code];
+            g_keyDown[code] = input.down;
+            input.time = static_cast<Uint32>(x.xkey.time);
+            pressTime = input.down ? input.time : 0;
             break;
-        case SDLK_RSHIFT:
-            mod = KMOD_RSHIFT;
+        }
+        case ButtonPress:
+        case ButtonRelease:
+            input.kind = Input::Kind::kButton;
+            input.down = x.type == ButtonPress;
+            input.button = static_cast<int>(x.xbutton.button);
+            input.x = x.xbutton.x;
+            input.y = x.xbutton.y;
+            input.rootX = x.xbutton.x_root;
+            input.rootY = x.xbutton.y_root;
+            // X gives the state before the event; a Win32 message carries it after.
+            input.held = Held(input.down ? x.xbutton.state | ButtonMask(x.xbutton.button)
+                                         : x.xbutton.state & ~ButtonMask(x.xbutton.button));
+            input.time = static_cast<Uint32>(x.xbutton.time);
+            pressTime = input.down ? input.time : 0;
             break;
-        case SDLK_LCTRL:
-            mod = KMOD_LCTRL;
-            break;
-        case SDLK_RCTRL:
-            mod = KMOD_RCTRL;
-            break;
-        case SDLK_LALT:
-            mod = KMOD_LALT;
-            break;
-        case SDLK_RALT:
-            mod = KMOD_RALT;
+        case MotionNotify:
+            input.kind = Input::Kind::kMotion;
+            input.x = x.xmotion.x;
+            input.y = x.xmotion.y;
+            input.rootX = x.xmotion.x_root;
+            input.rootY = x.xmotion.y_root;
+            input.held = Held(x.xmotion.state);
+            input.time = static_cast<Uint32>(x.xmotion.time);
             break;
         default:
-            return;
+            return false;
     }
-    g_modifiers = static_cast<SDL_Keymod>(down ? (g_modifiers | mod) : (g_modifiers & ~mod));
-    SDL_SetModState(g_modifiers);
+    if (pressTime != 0) {
+        watched.pressTime = pressTime;
+        watched.pressTimeNew = true;
+        g_lastPress = pressTime;
+    }
+    ++g_taken;
+    if (g_pumping) {
+        g_takeInput(input);
+    } else {
+        Store(x.xany.window, input);
+    }
+    return true;
+}
+
+// Xlib's conversion of the windows' input: taken here, it never enters the
+// queue. The display is locked: nothing here may make a request.
+Bool Convert(Display* display, XEvent* event, xEvent* wire) {
+    const int type = wire->u.u.type & 0x7f;
+    const WireToEvent previous = g_previous[static_cast<std::size_t>(type)];
+    if (previous == nullptr || !previous(display, event, wire)) {
+        return False;
+    }
+    try {
+        return Take(*event) ? False : True;
+    } catch (...) {
+        return True;  // short of memory: SDL has it, and the layer leaves it
+    }
+}
+
+// The XInput 2 events SDL asks for on the window (pointer motion and touch)
+// or, for the root window, for all the pointer's raw events, taken back: Xlib
+// keeps each with data of its own in the queue, they would keep the core
+// events from the window, and the game takes neither touch nor raw motion.
+void TakeBackInput2(Display* display, Window window) {
+    const Libraries* libraries = X11Libraries();
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (libraries->selectEvents == nullptr ||
+        !libraries->queryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)) {
+        return;
+    }
+    unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof none), none};
+    libraries->selectEvents(display, window, &mask, 1);
+}
+
+void TakeInputOf(Display* display) {
+    const Libraries* libraries = X11Libraries();
+    g_display = display;
+    g_previous.fill(nullptr);
+    g_userTime = libraries->internAtom(display, "_NET_WM_USER_TIME", False);
+    ReadKeys(display);
+    g_keyDown.reset();
+    Bool detectable = False;
+    libraries->detectableAutoRepeat(display, True, &detectable);  // SDL asks for it too
+    TakeBackInput2(display, DefaultRootWindow(display));
+    for (int type : {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify, KeymapNotify,
+                     MappingNotify}) {
+        g_previous[static_cast<std::size_t>(type)] =
+            libraries->setWireToEvent(display, type, Convert);
+    }
 }
 
 // Turns an SDL_SYSWMEVENT into one of the watch's events in its place in the
-// queue, or drops it. Runs inside SDL's pump, with the XI2 event's data valid.
+// queue, or drops it; hands every other event to the backend. Runs inside
+// SDL's pump.
 int Filter(void*, SDL_Event* event) {
     if (event->type != SDL_SYSWMEVENT) {
-        return g_take(*event) ? 0 : 1;
+        return g_takeEvent(*event) ? 0 : 1;
     }
     const SDL_SysWMmsg* msg = event->syswm.msg;
     if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) {
         return 0;
     }
     const XEvent& x = msg->msg.x11.event;
-    if (x.type == KeyPress || x.type == KeyRelease) {
-        g_coreKeyTime = static_cast<Uint32>(x.xkey.time);  // SDL's own key event comes next
-        return 0;
-    }
     if (x.type == DestroyNotify && x.xdestroywindow.event == x.xdestroywindow.window) {
         auto found = g_windows.find(x.xdestroywindow.window);
         if (found == g_windows.end() || found->second.destroyed) {
@@ -202,91 +352,14 @@ int Filter(void*, SDL_Event* event) {
         event->user.code = kDestroyedCode;
         return 1;
     }
-    if (x.type != GenericEvent || x.xcookie.extension != g_inputOpcode ||
-        x.xcookie.data == nullptr ||
-        (x.xcookie.evtype != XI_KeyPress && x.xcookie.evtype != XI_KeyRelease)) {
-        return 0;
-    }
-    const auto* key = static_cast<const XIDeviceEvent*>(x.xcookie.data);
-    auto found = g_windows.find(key->event);
-    const Libraries* libraries = KeyLibraries();
-    if (found == g_windows.end() || libraries == nullptr) {
-        return 0;
-    }
-    const bool down = x.xcookie.evtype == XI_KeyPress;
-    const SDL_Keycode keycode = KeycodeOf(
-        libraries->keycodeToKeysym(key->display, static_cast<KeyCode>(key->detail), 0, 0));
-    NoteModifier(keycode, down);
-    const Uint32 id = found->second.windowId;
-    SDL_zerop(event);
-    event->type = g_eventType;
-    event->user.windowID = id;
-    event->user.code =
-        kKeyCode | (down ? kDownFlag : 0) | ((key->flags & XIKeyRepeat) != 0 ? kRepeatFlag : 0);
-    event->user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(keycode));
-    event->user.data2 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(key->time));
-    return g_take(*event) ? 0 : 1;
-}
-
-// Whether the server has XInput 2 for this display; the opcode once it is known.
-bool HasInput2(Display* display) {
-    if (g_display == display) {
-        return g_inputOpcode >= 0;
-    }
-    g_display = display;
-    g_inputOpcode = -1;
-    const Libraries* libraries = KeyLibraries();
-    int opcode = 0, firstEvent = 0, firstError = 0;
-    if (libraries == nullptr ||
-        !libraries->queryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)) {
-        return false;
-    }
-    int major = 2, minor = 2;  // what SDL announces; the server answers with what it has
-    if (libraries->queryVersion(display, &major, &minor) != Success || major < 2) {
-        return false;
-    }
-    g_inputOpcode = opcode;
-    return true;
-}
-
-// The window's keys as XI2 events, beside whatever SDL selected itself, and
-// no core key events for SDL.
-bool TakeKeys(Display* display, Window window) {
-    const Libraries* libraries = KeyLibraries();
-    if (!HasInput2(display)) {
-        return false;
-    }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    int count = 0;
-    if (XIEventMask* selected = libraries->getSelectedEvents(display, window, &count)) {
-        for (int i = 0; i < count; ++i) {
-            if (selected[i].deviceid != XIAllMasterDevices) {
-                continue;
-            }
-            for (int b = 0; b < selected[i].mask_len && b < static_cast<int>(sizeof bits); ++b) {
-                bits[b] |= selected[i].mask[b];
-            }
-        }
-        libraries->free(selected);
-    }
-    XISetMask(bits, XI_KeyPress);
-    XISetMask(bits, XI_KeyRelease);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-    XWindowAttributes attributes{};
-    if (libraries->getWindowAttributes(display, window, &attributes) == 0) {
-        return false;
-    }
-    libraries->selectEvents(display, window, &mask, 1);
-    libraries->selectInput(display, window,
-                           attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
-    return true;
+    return 0;
 }
 
 #endif
 
 }  // namespace
 
-void StartWatching(InputTaker take) {
+void StartWatching(EventTaker takeEvent, InputTaker takeInput) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     const char* driver = SDL_GetCurrentVideoDriver();
     if (g_eventType != 0 || driver == nullptr || std::strcmp(driver, "x11") != 0) {
@@ -297,11 +370,13 @@ void StartWatching(InputTaker take) {
         return;
     }
     g_eventType = type;
-    g_take = take;
+    g_takeEvent = takeEvent;
+    g_takeInput = takeInput;
     SDL_SetEventFilter(Filter, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
-    (void)take;
+    (void)takeEvent;
+    (void)takeInput;
 #endif
 }
 
@@ -311,23 +386,31 @@ void StopWatching() {
         SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
         SDL_SetEventFilter(nullptr, nullptr);
     }
+    // The hooks go with the display, which SDL_Quit closes.
     g_windows.clear();
     g_display = nullptr;
-    g_inputOpcode = -1;
-    g_modifiers = KMOD_NONE;
+    g_previous.fill(nullptr);
+    g_storeCount = 0;
+    g_pumping = false;
+    g_lastPress = 0;
 #endif
     g_eventType = 0;
-    g_take = nullptr;
+    g_takeEvent = nullptr;
+    g_takeInput = nullptr;
 }
 
 void WatchWindow(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     Window xwindow = 0;
-    if (g_eventType == 0 || !X11WindowOf(window, display, xwindow)) {
+    if (g_eventType == 0 || X11Libraries() == nullptr || !X11WindowOf(window, display, xwindow)) {
         return;
     }
-    g_windows[xwindow] = Watched{SDL_GetWindowID(window), TakeKeys(display, xwindow)};
+    if (g_display != display) {
+        TakeInputOf(display);
+    }
+    TakeBackInput2(display, xwindow);
+    g_windows[xwindow] = Watched{SDL_GetWindowID(window)};
 #else
     (void)window;
 #endif
@@ -348,7 +431,7 @@ void ForgetWindow(SDL_Window* window) {
     // calls it mapped (for a window that is gone, an unanswered question),
     // waits for its UnmapNotify, which a destroyed window never sends. One
     // waits in the queue for it; SDL ignores it otherwise.
-    const Libraries* libraries = KeyLibraries();
+    const Libraries* libraries = X11Libraries();
     if (found->second.destroyed && libraries != nullptr) {
         XEvent unmap{};
         unmap.xunmap.type = UnmapNotify;
@@ -364,28 +447,85 @@ void ForgetWindow(SDL_Window* window) {
 #endif
 }
 
+bool TakesInput() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return g_display != nullptr;
+#else
+    return false;
+#endif
+}
+
+void BeginPump() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (g_display == nullptr) {
+        return;
+    }
+    if (g_keysStale) {
+        ReadKeys(g_display);
+    }
+    while (g_storeCount > 0) {
+        const Stored stored = g_store[g_storeFirst];
+        g_storeFirst = (g_storeFirst + 1) % kStoreSize;
+        --g_storeCount;
+        auto found = g_windows.find(stored.window);
+        if (found != g_windows.end() && !found->second.destroyed) {
+            g_takeInput(stored.input);
+        }
+    }
+    g_pumping = true;
+#endif
+}
+
+void EndPump() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    g_pumping = false;
+    if (g_display == nullptr) {
+        return;
+    }
+    for (auto& [window, watched] : g_windows) {
+        if (watched.pressTimeNew && !watched.destroyed) {
+            watched.pressTimeNew = false;
+            const long time = watched.pressTime;  // format 32 travels as long
+            X11Libraries()->changeProperty(g_display, window, g_userTime, XA_CARDINAL, 32,
+                                           PropModeReplace,
+                                           reinterpret_cast<const unsigned char*>(&time), 1);
+        }
+    }
+#endif
+}
+
+bool InputWaiting() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return g_storeCount > 0;
+#else
+    return false;
+#endif
+}
+
+unsigned long InputTaken() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return g_taken;
+#else
+    return 0;
+#endif
+}
+
+Uint32 LastPressTime() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return g_lastPress;
+#else
+    return 0;
+#endif
+}
+
 bool Decode(const SDL_Event& event, WatchedEvent& out) {
     if (g_eventType == 0 || event.type != g_eventType) {
         return false;
     }
     out = WatchedEvent{};
     out.windowId = event.user.windowID;
-    if ((event.user.code & kKindMask) == kDestroyedCode) {
-        out.kind = WatchedEvent::Kind::kDestroyed;
-        return true;
-    }
-    out.kind = WatchedEvent::Kind::kKey;
-    out.key = static_cast<SDL_Keycode>(reinterpret_cast<std::intptr_t>(event.user.data1));
-    out.down = (event.user.code & kDownFlag) != 0;
-    out.repeat = (event.user.code & kRepeatFlag) != 0;
-    out.time = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(event.user.data2));
+    out.kind = WatchedEvent::Kind::kDestroyed;
     return true;
-}
-
-Uint32 TakeCoreKeyTime() {
-    const Uint32 time = g_coreKeyTime;
-    g_coreKeyTime = 0;
-    return time;
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -409,7 +549,7 @@ bool ServerTime(SDL_Window* window, Uint32& time) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     Window xwindow = 0;
-    const Libraries* libraries = KeyLibraries();
+    const Libraries* libraries = X11Libraries();
     if (libraries == nullptr || !X11WindowOf(window, display, xwindow)) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "backend/x11_window_hints_sdl2.h"
 
+#include "backend/x11_events_sdl2.h"
 #include "backend/x11_window_of_sdl2.h"
 
 #include <SDL_syswm.h>
@@ -152,6 +153,12 @@ bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box) {
             time = *reinterpret_cast<long*>(value);
         }
         xlib.free(value);
+    }
+    // The layer's own record when it is newer (the clock wraps).
+    const Uint32 pressed = LastPressTime();
+    if (pressed != 0 &&
+        (time == 0 || static_cast<Sint32>(pressed - static_cast<Uint32>(time)) > 0)) {
+        time = pressed;
     }
     if (time != 0) {
         // The owner's own record of the user's last input, which window managers compare.
