@@ -30,8 +30,11 @@
 // in wayland_desktop_sdl2.cpp; the desktop's scale in desktop_scale_sdl2.cpp;
 // on X11 it sleeps in poll() on the display
 // connection (x11_connection_sdl2.cpp), elsewhere in SDL_WaitEventTimeout.
-// On X11, windows destroyed by another client and the keys (as XInput 2
-// events) come from x11_events_sdl2.cpp.
+// On X11, windows destroyed by another client and the windows' input, read
+// as Xlib takes it off the wire, come from x11_events_sdl2.cpp; what other
+// clients send the windows is checked before SDL reads it
+// (x11_incoming_sdl2.cpp). A box another client hides is shown again, or ends
+// as if dismissed; a key held since before a box opened does not close it.
 //
 // At scale 1 the client pixels live in SDL's window surface and GDI draws
 // there; at any other scale a present copies the device pixels inside the

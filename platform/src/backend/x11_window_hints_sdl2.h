@@ -1,7 +1,8 @@
 // Window manager hints SDL does not write the way a Win32 program means them:
 // the placement of a window created at CW_USEDEFAULT, the class icon at every
-// size, and the activation of an owner when its box closes. Through the
-// libX11 that SDL loads; each does nothing where the window is not an X11 one.
+// size, the activation of an owner when its box closes, and a box mapped
+// again after another client hid it. Through the libX11 that SDL loads; each
+// does nothing where the window is not an X11 one.
 #pragma once
 
 #include "shared/system_icons.h"
