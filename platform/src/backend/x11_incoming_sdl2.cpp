@@ -34,6 +34,7 @@ struct Xlib {
     int (*putBackEvent)(Display*, XEvent*) = nullptr;
     Bool (*checkIfEvent)(Display*, XEvent*, Predicate, XPointer) = nullptr;
     int (*flush)(Display*) = nullptr;
+    int (*queueLength)(Display*) = nullptr;
     bool loaded = false;
 };
 
@@ -53,7 +54,8 @@ const Xlib& Library() {
                        LookUp(handle, "XFree", found.free) &&
                        LookUp(handle, "XPutBackEvent", found.putBackEvent) &&
                        LookUp(handle, "XCheckIfEvent", found.checkIfEvent) &&
-                       LookUp(handle, "XFlush", found.flush);
+                       LookUp(handle, "XFlush", found.flush) &&
+                       LookUp(handle, "XQLength", found.queueLength);
         dlclose(handle);  // still loaded: SDL holds it
         return found;
     }();
@@ -64,11 +66,16 @@ struct Atoms {
     Atom protocols = None, deleteWindow = None, ping = None, takeFocus = None;
     Atom wakeUp = None;  // SDL's own, sent to its windows by SDL_WaitEvent's wake-up
     Atom state = None, frameExtents = None;
+    Atom keyboardState = None;  // XKLAVIER_STATE, which SDL reads the keyboard anew on
+    Atom timestamp = None;      // the layer's own, whose notice ServerTime waits for
     std::array<Atom, 8> dragAndDrop{};
 };
 
 // The largest frame edge believed; SDL adds the frame to positions in int.
 constexpr long kLargestFrameEdge = 4096;
+// With this many events waiting in Xlib's queue, what other clients send and
+// notices of properties nobody reads go: a flood of them is held nowhere.
+constexpr int kCrowded = 4096;
 
 Display* g_display = nullptr;  // the display the checks are on
 Atoms g_atoms;
@@ -128,6 +135,13 @@ bool KeepClientMessage(const XClientMessageEvent& message) {
 // Whether the event may go on to Xlib's queue; a held property notice may not.
 bool Keep(const XEvent& event) {
     const bool sent = event.xany.send_event != 0;  // by a client, through XSendEvent
+    if (Library().queueLength(g_display) >= kCrowded &&
+        (sent || (event.type == PropertyNotify && event.xproperty.atom != g_atoms.state &&
+                  event.xproperty.atom != g_atoms.frameExtents &&
+                  event.xproperty.atom != g_atoms.keyboardState &&
+                  event.xproperty.atom != g_atoms.timestamp))) {
+        return false;
+    }
     switch (event.type) {
         case ClientMessage:
             return KeepClientMessage(event.xclient);
@@ -182,6 +196,8 @@ void Intern(Display* display) {
     atoms.wakeUp = atom("_SDL_WAKEUP");
     atoms.state = atom("_NET_WM_STATE");
     atoms.frameExtents = atom("_NET_FRAME_EXTENTS");
+    atoms.keyboardState = atom("XKLAVIER_STATE");
+    atoms.timestamp = atom("_W32LAYER_TIMESTAMP");
     const char* const dragAndDrop[] = {"XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
                                        "XdndDrop",  "XdndFinished", "XdndAware",  "XdndSelection"};
     for (std::size_t i = 0; i < atoms.dragAndDrop.size(); ++i) {

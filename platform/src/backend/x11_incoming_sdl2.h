@@ -11,6 +11,8 @@
 //   - events only the server makes go when another client sent them (property,
 //     structure, keymap and mapping notices; RandR's);
 //   - selection answers to the layer's windows go (the game takes no drops);
+//   - with 4096 events waiting in Xlib's queue, all that other clients send
+//     goes, and notices of properties neither SDL nor the layer reads;
 //   - a change of _NET_WM_STATE or _NET_FRAME_EXTENTS on a layer window is held
 //     back, and after SDL's pump the property is read, with the server grabbed
 //     so nobody changes it between the look and SDL's own read: of the type and
