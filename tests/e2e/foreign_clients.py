@@ -45,7 +45,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol  # noqa: E402
+from Xlib import X, XK, Xatom, display as xdisplay, protocol  # noqa: E402
 
 import expected  # noqa: E402
 import scenario  # noqa: E402
@@ -280,13 +280,14 @@ class Fuzzer(Client):
                 selection=self.random.choice([self.atom("PRIMARY"), self.atom("XdndSelection")]),
                 target=self.some_atom(), property=self.random.choice([0, self.atom("PRIMARY")]))
         elif r < 0.7:
-            event = protocol.event.DestroyNotify(event=self.window(window), window=self.window(window))
+            target = self.window(window)
+            event = protocol.event.DestroyNotify(event=target, window=target)
         elif r < 0.8:
-            event = protocol.event.UnmapNotify(event=self.window(window), window=self.window(window),
-                                               from_configure=0)
+            target = self.window(window)
+            event = protocol.event.UnmapNotify(event=target, window=target, from_configure=0)
         elif r < 0.9:
-            event = protocol.event.MapNotify(event=self.window(window), window=self.window(window),
-                                             override=0)
+            target = self.window(window)
+            event = protocol.event.MapNotify(event=target, window=target, override=0)
         else:
             event = protocol.event.MappingNotify(request=self.random.randrange(3),
                                                  first_keycode=self.random.randrange(256),
