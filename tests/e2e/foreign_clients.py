@@ -28,7 +28,8 @@ python3-xlib.
       sends the release to the box that is gone, so the server keeps Return
       down and repeats it. Every later box of the game stays up through the
       repeats that reach it and closes only on a key or click made after it
-      opened (Space, a click on OK, Return released and pressed again); the
+      opened (Space, a click on OK, Space sent as xdotool sends keys to a
+      window without the focus, Return released and pressed again); the
       result box shows before the new game
 
 Each prints the figures it measured.
@@ -516,6 +517,18 @@ class KeyWatch(Client):
         super().__init__(session)
         self.return_code = self.display.keysym_to_keycode(XK.XK_Return)
 
+    def send_space(self, window):
+        """Space pressed and released as xdotool's key --window sends them to a
+        window without the focus: through XSendEvent, with no time."""
+        code = self.display.keysym_to_keycode(XK.XK_space)
+        target = self.window(window)
+        for kind in (protocol.event.KeyPress, protocol.event.KeyRelease):
+            event = kind(time=X.CurrentTime, root=self.root, window=target, child=X.NONE,
+                         root_x=1, root_y=1, event_x=1, event_y=1, state=0, detail=code,
+                         same_screen=1)
+            target.send_event(event, event_mask=X.KeyPressMask, propagate=True)
+        self.display.sync()
+
     def held(self):
         keys = self.display.query_keymap()
         return bool(keys[self.return_code // 8] & (1 << (self.return_code % 8)))
@@ -561,7 +574,7 @@ def key_left_down(run):
     log(f"xdotool key --window {box} Return: code {sent.returncode} "
         f"({sent.stderr.strip().splitlines()[0] if sent.stderr.strip() else 'no error'}); "
         f"the box closed and the server keeps Return down, repeating")
-    closers = ["space", "click", "space", "return"]
+    closers = ["space", "click", "sent space", "return"]
     answered = []
 
     def answer(kind, step, announced):
@@ -580,6 +593,8 @@ def key_left_down(run):
             session.click(*button_centre(session, box))
         elif how == "space":
             session.key("space")
+        elif how == "sent space":
+            keys.send_space(box)
         else:
             session.run(["xdotool", "keyup", "Return"])
             session.key("Return")
