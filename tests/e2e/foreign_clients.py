@@ -406,8 +406,15 @@ def check_still_a_modal_box(game, box, what):
     owner = [int(v, 16) for v in session.property(box, "WM_TRANSIENT_FOR")]
     if owner != [game.window]:
         raise E2eFailure(f"{what}: the box names {owner} as its owner, want {game.window}")
-    if session.window_manager and "_NET_WM_STATE_MODAL" not in session.property(
-            box, "_NET_WM_STATE"):
+    if not session.window_manager:
+        return
+    # A box shown again after a withdrawal says it is modal again, and the window
+    # manager then writes its state anew: wait for that, not for a fixed moment.
+    try:
+        wait_for(f"{what}: the box's state to say it is modal again",
+                 lambda: "_NET_WM_STATE_MODAL" in session.property(box, "_NET_WM_STATE"),
+                 STEP_TIMEOUT)
+    except E2eFailure:
         raise E2eFailure(f"{what}: the box is no longer modal: "
                          f"{session.property(box, '_NET_WM_STATE')}")
 
