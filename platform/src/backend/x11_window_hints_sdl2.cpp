@@ -201,6 +201,21 @@ bool MapAgain(SDL_Window* window, bool modal) {
                             modal ? 3 : 2);
     }
     xlib.mapRaised(display, id);
+    if (modal) {
+        // The window manager may withdraw the box only after the property was
+        // written, and clear it then: asked again once it manages the box anew.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = id;
+        event.xclient.message_type = xlib.internAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+        event.xclient.data.l[1] =
+            static_cast<long>(xlib.internAtom(display, "_NET_WM_STATE_MODAL", False));
+        event.xclient.data.l[3] = 1;  // the source: an application
+        xlib.sendEvent(display, xlib.defaultRoot(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
     return true;
 #else
     (void)window;
