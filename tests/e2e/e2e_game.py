@@ -259,6 +259,9 @@ def check_box(game, box, what, announced):
             "_NET_WM_STATE_SKIP_TASKBAR" not in states:
         raise E2eFailure(f"{what}: the box is of type {kinds} in state {states}, want a "
                          f"modal dialog left out of the task bar")
+    if game.target == "linux" and icon_sizes(session, box) != ICON_SIZES:
+        raise E2eFailure(f"{what}: the box's _NET_WM_ICON holds pictures of "
+                         f"{icon_sizes(session, box)}, want its owner's 16, 32 and 48 px")
 
     def centred():
         bx, by, bw, bh = frame_of(session, box)
@@ -592,19 +595,31 @@ def check_maximise(game):
     log(f"{game.target}: maximised by {manager}, the window went back to its own size")
 
 
-def check_window_hints(game):
+def icon_sizes(session, window):
+    out = session.run(["xprop", "-id", str(window), "_NET_WM_ICON"], check=False)
+    return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out)]
+
+
+ICON_SIZES = [(16, 16), (32, 32), (48, 48)]
+
+
+def check_window_hints(game, wm_class):
     """What the window tells the window manager: its class icon at every size,
-    and a position left to the window manager (CW_USEDEFAULT)."""
-    out = game.session.run(["xprop", "-id", str(game.window), "_NET_WM_ICON"], check=False)
-    sizes = [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out)]
-    if sizes != [(16, 16), (32, 32), (48, 48)]:
+    the class its desktop entry claims, and a position left to the window
+    manager (CW_USEDEFAULT)."""
+    sizes = icon_sizes(game.session, game.window)
+    if sizes != ICON_SIZES:
         raise E2eFailure(f"_NET_WM_ICON holds pictures of {sizes}, want 16, 32 and 48 px")
+    named = game.session.run(["xprop", "-id", str(game.window), "WM_CLASS"])
+    if wm_class and f'"nekoflip", "{wm_class}"' not in named:
+        raise E2eFailure(f"the window's {named.strip()}, want \"nekoflip\", \"{wm_class}\" "
+                         f"as the desktop entry's StartupWMClass claims")
     hints = game.session.run(["xprop", "-id", str(game.window), "WM_NORMAL_HINTS"])
     if "specified location" in hints:
         raise E2eFailure(f"WM_NORMAL_HINTS names a position for a window created at "
                          f"CW_USEDEFAULT:\n{hints}")
     log(f"linux: _NET_WM_ICON at {', '.join(f'{w} x {h}' for w, h in sizes)}; "
-        f"WM_NORMAL_HINTS names no position")
+        f"{named.strip()}; WM_NORMAL_HINTS names no position")
 
 
 def check_active_after_box(game, what):
@@ -635,7 +650,7 @@ def whole_game(run, target, which):
         f"{steps[-1].result}")
     game = run.start_game(target)
     if target == "linux" and run.args.wayland != "sway":
-        check_window_hints(game)
+        check_window_hints(game, run.args.wm_class)
         if game.session.window_manager:
             check_maximise(game)
     run.wait_opening(game)
@@ -755,6 +770,7 @@ def main():
     parser.add_argument("--computer-bmp", required=True)
     parser.add_argument("--app-id", help="the desktop entry's id, which a native Wayland "
                         "window must carry as its app_id")
+    parser.add_argument("--wm-class", help="the class part of an X11 window's WM_CLASS")
     parser.add_argument("--work-dir", required=True, help="screenshots and the Wine prefix")
     args = parser.parse_args()
     if (args.command == "parity" or args.target == "windows") and \

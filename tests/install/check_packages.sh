@@ -77,8 +77,8 @@ check_layout() {
     desktop-file-validate "$entry" || fail "$what: the menu entry does not validate"
     grep -qx 'Exec=nekoflip' "$entry" || fail "$what: the menu entry does not start nekoflip"
     grep -qx "Icon=$app_id" "$entry" || fail "$what: the menu entry names another icon"
-    # The window's WM_CLASS, as SDL2 sets it from the program's name.
-    grep -qx 'StartupWMClass=nekoflip' "$entry" || fail "$what: the entry does not claim the window"
+    # The class part of the window's WM_CLASS (NEKOFLIP_WM_CLASS).
+    grep -qx 'StartupWMClass=Nekoflip' "$entry" || fail "$what: the entry does not claim the window"
 
     local size icon
     for size in "${icon_sizes[@]}"; do

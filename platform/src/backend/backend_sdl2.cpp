@@ -90,6 +90,7 @@ struct SdlWindow {
     bool modal = false;   // the owner takes no input while this window is up
     bool placed = false;  // centred on the owner once its frame was known
     bool maximizable = false;
+    HICON icon = nullptr;      // the class icon it shows, its owner's for a box
     std::uint64_t madeAt = 0;  // on the input clock (QueueKey)
     Uint32 openedTime = 0;     // on the server's clock, 0 when unknown
     bool wanted = false;       // the layer shows it (and not minimised)
@@ -534,7 +535,13 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     if (!params.maximizable) {
         x11::RemoveMaximizeButton(window);
     }
-    x11::SetIcon(window, SharedIconPictures(params.icon));
+    // A box without a class icon of its own shows its owner's, as the game's windows do.
+    HICON icon = params.icon;
+    if (icon == nullptr && owned) {
+        icon = owner->second.icon;
+    }
+    x11::SetIcon(window, SharedIconPictures(icon));
+    x11::NameClass(window);
     if (owned) {
         SDL_SetWindowModalFor(window, owner->second.window);  // WM_TRANSIENT_FOR on X11
         if (modal) {
@@ -553,6 +560,7 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params) {
     sdl.window = window;
     sdl.owner = owned ? params.owner : nullptr;
     sdl.modal = modal;
+    sdl.icon = icon;
     sdl.placed = centreOn == g_windows.end();
     sdl.maximizable = params.maximizable;
     sdl.madeAt = ++g_inputClock;

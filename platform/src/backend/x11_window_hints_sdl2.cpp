@@ -30,6 +30,8 @@ struct Xlib {
     int (*raiseWindow)(Display*, Window) = nullptr;
     Window (*defaultRoot)(Display*) = nullptr;
     int (*mapRaised)(Display*, Window) = nullptr;
+    Status (*getClassHint)(Display*, Window, XClassHint*) = nullptr;
+    int (*setClassHint)(Display*, Window, XClassHint*) = nullptr;
     bool loaded = false;
 };
 
@@ -50,10 +52,13 @@ const Xlib& Library() {
         LookUp(handle, "XRaiseWindow", found.raiseWindow);
         LookUp(handle, "XDefaultRootWindow", found.defaultRoot);
         LookUp(handle, "XMapRaised", found.mapRaised);
+        LookUp(handle, "XGetClassHint", found.getClassHint);
+        LookUp(handle, "XSetClassHint", found.setClassHint);
         dlclose(handle);  // still loaded: SDL holds it
         found.loaded = found.internAtom && found.changeProperty && found.getWindowProperty &&
                        found.free && found.getNormalHints && found.setNormalHints &&
-                       found.sendEvent && found.raiseWindow && found.defaultRoot && found.mapRaised;
+                       found.sendEvent && found.raiseWindow && found.defaultRoot &&
+                       found.mapRaised && found.getClassHint && found.setClassHint;
         return found;
     }();
     return xlib;
@@ -181,6 +186,29 @@ bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box) {
     (void)owner;
     (void)box;
     return false;
+#endif
+}
+
+void NameClass(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WIN32_LAYER_WM_CLASS)
+    Display* display = nullptr;
+    Window id = 0;
+    if (!Find(window, display, id)) {
+        return;
+    }
+    const Xlib& xlib = Library();
+    XClassHint given{};
+    if (xlib.getClassHint(display, id, &given) == 0) {
+        return;
+    }
+    // SDL gives both parts the program's name; the instance keeps it.
+    char klass[] = WIN32_LAYER_WM_CLASS;
+    XClassHint named{given.res_name, klass};
+    xlib.setClassHint(display, id, &named);
+    xlib.free(given.res_name);
+    xlib.free(given.res_class);
+#else
+    (void)window;
 #endif
 }
 

@@ -28,6 +28,11 @@ void SetIcon(SDL_Window* window, const std::vector<IconPicture>& pictures);
 // False when the windows are not X11 ones.
 bool ActivateAfterBox(SDL_Window* owner, SDL_Window* box);
 
+// WM_CLASS with the build's class (WIN32_LAYER_WM_CLASS) beside SDL's instance
+// name, the program's; as SDL left it when the build names none. Call before
+// the window is mapped.
+void NameClass(SDL_Window* window);
+
 // Maps again a window that another client unmapped, withdrew or iconified,
 // raised; a withdrawn one first gets back the state SDL and the layer gave it
 // (left out of the task bar and the pager, and modal when `modal`), which
