@@ -531,7 +531,7 @@ def first_moves(run, target):
 
     steps = expected.first_marked_game(run.args.expected)[:4]
     if steps[0].square != (2, 4) or steps[0].reply.split("/")[2][3] != "C":
-        raise E2eFailure(f"the expected program does not open with (2, 4) answered by (2, 3)")
+        raise E2eFailure("the expected program does not open with (2, 4) answered by (2, 3)")
 
     def after(number, step):
         image = game.client_image()
