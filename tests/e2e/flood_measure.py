@@ -49,15 +49,14 @@ def one_run(build, motions, key_presses):
         game = processes.start([os.path.join(build, "nekoflip")], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         helper = processes.start(
-            [os.path.join(build, "tests", "e2e", "e2e_flood_input"), str(motions),
-             str(key_presses)],
+            [os.path.join(build, "tests", "e2e", "e2e_input_burst"), str(motions),
+             str(key_presses), "motions"],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if helper.stdout.readline().strip() != "board":
             raise E2eFailure(f"no board shown: {helper.stderr.read().strip()}")
         before = memory_kib(game.pid, "VmHWM")
         os.kill(game.pid, signal.SIGSTOP)
-        sent = helper.stdout.readline().split()
-        if not sent or sent[0] != "sent":
+        if helper.stdout.readline().strip() != "sent":
             os.kill(game.pid, signal.SIGCONT)
             raise E2eFailure(f"the flood was not sent: {helper.stderr.read().strip()}")
         continued = time.monotonic()
@@ -67,7 +66,7 @@ def one_run(build, motions, key_presses):
         except subprocess.TimeoutExpired:
             raise E2eFailure("the helper did not finish within 180 s") from None
         fields = dict(item.split("=") for item in out.split() if "=" in item)
-        if helper.returncode != 0 or "monotonic_s" not in fields:
+        if helper.returncode != 0 or "reply_monotonic_s" not in fields:
             raise E2eFailure(f"no reply to the click: {err.strip()}")
         if game.poll() is not None:
             raise E2eFailure(f"the game ended (code {game.returncode})")
@@ -75,10 +74,12 @@ def one_run(build, motions, key_presses):
             "before_mib": before / 1024,
             "peak_mib": memory_kib(game.pid, "VmHWM") / 1024,
             "resident_mib": memory_kib(game.pid, "VmRSS") / 1024,
-            "reply_ms": (float(fields["monotonic_s"]) - continued) * 1000,
+            "reply_ms": (float(fields["reply_monotonic_s"]) - continued) * 1000,
+            # The helper counts every event it sent, a key press with its release as two.
+            "motions": int(fields["burst_events"]) - 2 * int(fields["key_presses"]),
+            "key_presses": fields["key_presses"],
+            "burst_ms": fields["burst_ms"],
         }
-        figures.update((key, value) for key, value in
-                       (item.split("=") for item in sent[1:]))
         return figures
     finally:
         processes.stop_all()

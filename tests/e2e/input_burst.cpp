@@ -1,13 +1,15 @@
 // Floods the game's window with input through XTest and then plays a move:
-//   e2e_input_burst POINTER_EVENTS KEY_PRESSES
+//   e2e_input_burst POINTER_EVENTS KEY_PRESSES [motions]
 // waits for the game's window to show the board with marks, sends
-// POINTER_EVENTS pointer events (moves and left clicks off the board) and
+// POINTER_EVENTS pointer events (moves and left clicks off the board; with
+// "motions", moves alone, each to a new place, so the server merges none) and
 // KEY_PRESSES presses of keys other than Escape, each with its release, spread
 // evenly among them, as fast as the server takes them; then clicks the first
 // marked square and waits for the computer's reply to be presented. Prints
 // "board" once it has read the board, "sent" once the click is sent, then
-//   burst_events=N key_presses=K burst_ms=B reply_ms=R
-// with R counted from the end of the burst (the click comes right after it).
+//   burst_events=N key_presses=K burst_ms=B reply_ms=R reply_monotonic_s=T
+// with R counted from the end of the burst (the click comes right after it)
+// and T the reply's time on CLOCK_MONOTONIC (Python's time.monotonic()).
 // Exits 1 when no reply shows within 30 s.
 //   e2e_input_burst clicks N X Y
 // sends N left clicks at screen position (X, Y) as fast as the server takes
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -62,8 +65,10 @@ int SendClicks(Display* display, long clicks, int x, int y) {
 
 int main(int argc, char** argv) {
     const bool clicks = argc == 5 && std::strcmp(argv[1], "clicks") == 0;
-    if (argc != 3 && !clicks) {
-        std::fprintf(stderr, "usage: %s POINTER_EVENTS KEY_PRESSES | clicks N X Y\n", argv[0]);
+    const bool motionsOnly = argc == 4 && std::strcmp(argv[3], "motions") == 0;
+    if (argc != 3 && !clicks && !motionsOnly) {
+        std::fprintf(stderr, "usage: %s POINTER_EVENTS KEY_PRESSES [motions] | clicks N X Y\n",
+                     argv[0]);
         return 2;
     }
     XSetErrorHandler(IgnoreXError);
@@ -130,11 +135,12 @@ int main(int argc, char** argv) {
             sent += 2;
             ++pressed;
         } else {
-            const int x = left + 450 + static_cast<int>(next() % 320);
-            const int y = top + 10 + static_cast<int>(next() % 420);
+            const int x = left + 450 + static_cast<int>(motionsOnly ? pointer % 320 : next() % 320);
+            const int y =
+                top + 10 + static_cast<int>(motionsOnly ? (pointer / 320) % 420 : next() % 420);
             XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
             // Every fourth move is followed by a click there.
-            const int added = pointer % 4 == 3 ? 3 : 1;
+            const int added = !motionsOnly && pointer % 4 == 3 ? 3 : 1;
             if (added == 3) {
                 XTestFakeButtonEvent(display, 1, True, CurrentTime);
                 XTestFakeButtonEvent(display, 1, False, CurrentTime);
@@ -167,8 +173,13 @@ int main(int argc, char** argv) {
                 added += !before.IsDisc(i) && now.IsDisc(i) ? 1 : 0;
             }
             if (added >= 2 && !now.Marks().empty()) {
-                std::printf("burst_events=%ld key_presses=%ld burst_ms=%.0f reply_ms=%.1f\n", sent,
-                            pressed, burstMs, MillisecondsSince(burstEnd));
+                timespec at{};
+                clock_gettime(CLOCK_MONOTONIC, &at);
+                std::printf(
+                    "burst_events=%ld key_presses=%ld burst_ms=%.0f reply_ms=%.1f "
+                    "reply_monotonic_s=%.4f\n",
+                    sent, pressed, burstMs, MillisecondsSince(burstEnd),
+                    static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) / 1e9);
                 return 0;
             }
         }
