@@ -2,7 +2,7 @@
 // Kept alone in its file, so a test that brings its own main() never pulls it in.
 #include <windows.h>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/program_instance.h"
 
 #include <string>

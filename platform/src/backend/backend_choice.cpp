@@ -1,4 +1,4 @@
-#include "backend/backend.h"
+#include "core/backend.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // Supports: everything the window core asks of a backend.
 // Leaves out: a picture anyone can see.
 // Depends on: nothing beyond the standard library.
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "backend/headless_state.h"
 #include "core/api_boundary.h"
 #include "core/window_events.h"

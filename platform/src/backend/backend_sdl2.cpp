@@ -40,7 +40,7 @@
 // there; at any other scale a present copies the device pixels inside the
 // changed rectangles into it. Either way it sends only those rectangles, and
 // a present of an unchanged picture costs nothing.
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "backend/desktop_scale.h"
 #include "backend/desktop_scale_sdl2.h"
 #include "backend/session_bus.h"

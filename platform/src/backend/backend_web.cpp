@@ -39,8 +39,8 @@
 // know when and what picture arrived without reading the canvas back.
 // The waits are called directly (backend/waiting_calls.h), not through the
 // table, so that Asyncify may ignore indirect calls.
-#include "backend/backend.h"
-#include "backend/waiting_calls.h"
+#include "core/backend.h"
+#include "core/waiting_calls.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"
 

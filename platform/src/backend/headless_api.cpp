@@ -1,5 +1,5 @@
 // The test API of the headless backend (win32_layer/headless.h).
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "backend/headless_state.h"
 #include "core/api_boundary.h"
 #include "core/program_instance.h"

@@ -2,7 +2,7 @@
 // They live in one place: the memory the backend shows the window from when
 // it lends some (so a present only names what changed), the core's own
 // otherwise (and a present copies).
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/client_pixels.h"
 #include "core/painting.h"
 

@@ -1,5 +1,5 @@
 // GetTickCount and the module handle, and the shared system icons and cursors.
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/program_instance.h"
 #include "shared/system_icons.h"
 

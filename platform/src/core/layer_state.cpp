@@ -1,6 +1,6 @@
 #include "core/layer_state.h"
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/window_events.h"
 
 namespace w32layer::core {

@@ -1,7 +1,7 @@
 // MessageBoxW and the modal loop that runs while a box is open.
 #include "core/api_boundary.h"
-#include "backend/backend.h"
-#include "backend/waiting_calls.h"
+#include "core/backend.h"
+#include "core/waiting_calls.h"
 #include "core/layer_state.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"

@@ -1,7 +1,7 @@
 // The thread's message queue. Retrieval order: posted messages, then WM_QUIT,
 // then input, then WM_PAINT, then a timer that has fallen due.
-#include "backend/backend.h"
-#include "backend/waiting_calls.h"
+#include "core/backend.h"
+#include "core/waiting_calls.h"
 #include "core/api_boundary.h"
 #include "core/layer_state.h"
 #include "core/memory_notice.h"

@@ -1,5 +1,5 @@
 // Update regions, BeginPaint/EndPaint and the default painting.
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/api_boundary.h"
 #include "core/painting.h"
 

@@ -1,6 +1,6 @@
 // Top-level windows: creation with its messages, destruction, showing,
 // enabling and the client rectangle.
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/api_boundary.h"
 #include "core/client_pixels.h"
 #include "core/layer_state.h"

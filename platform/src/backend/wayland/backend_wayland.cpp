@@ -30,7 +30,7 @@
 // (surfaces, configures, scales, presents), frames.cpp (xdg_toplevel or
 // libdecor frame), shm_buffers.cpp (the buffers and their damage),
 // input.cpp (pointer and keyboard), boxes.cpp (message boxes).
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "backend/wayland/boxes.h"
 #include "backend/wayland/connection.h"
 #include "backend/wayland/frames.h"

@@ -5,7 +5,7 @@
 // compositors), and tell a fixed size to windows that have one.
 #pragma once
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "backend/wayland/windows.h"
 
 namespace w32layer::backend::wayland {

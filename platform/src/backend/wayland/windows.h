@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "backend/wayland/shm_buffers.h"
 #include "shared/device_scale.h"
 

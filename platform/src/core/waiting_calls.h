@@ -4,7 +4,7 @@
 // (-sASYNCIFY_IGNORE_INDIRECT). Elsewhere they go through the table.
 #pragma once
 
-#include "backend/backend.h"
+#include "core/backend.h"
 
 #include <string>
 
