@@ -1,6 +1,6 @@
 // The test API of the headless backend (win32_layer/headless.h).
 #include "core/backend.h"
-#include "backend/headless_state.h"
+#include "backend/headless/state.h"
 #include "core/api_boundary.h"
 #include "core/program_instance.h"
 #include "core/window_events.h"

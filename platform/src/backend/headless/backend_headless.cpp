@@ -1,12 +1,11 @@
-// The headless backend: no display, a fake clock that jumps to the next
-// event when the program waits, scripted actions, scripted message-box
-// answers and a record of every present. Driven through win32_layer/headless.h.
-//
+// Driver: headless. No display: a fake clock that jumps to the next event
+// when the program waits, scripted actions, scripted message-box answers and
+// a record of every present, driven through win32_layer/headless.h (api.cpp).
 // Supports: everything the window core asks of a backend.
-// Leaves out: a picture anyone can see.
-// Depends on: nothing beyond the standard library.
+// Limits: a picture nobody can see; a screen of one fixed size.
+// Depends on: the standard library alone.
 #include "core/backend.h"
-#include "backend/headless_state.h"
+#include "backend/headless/state.h"
 #include "core/api_boundary.h"
 #include "core/window_events.h"
 #include "shared/wrapping_clock.h"
