@@ -21,7 +21,7 @@ const EmbeddedBitmap* FindBitmap(const std::string& name);
 namespace w32layer {
 // Called by the source that win32_layer_embed_resources generates.
 void RegisterBitmapResource(const char* name, const unsigned char* data, std::size_t size);
-// The same for a 24-bit bitmap in win32_resources.cmake's mirrored form, of
+// The same for a 24-bit bitmap in its mirrored form (mirrored_form.h), of
 // file_size bytes once made again; a form that does not add up registers nothing.
 void RegisterMirroredBitmapResource(const char* name, const unsigned char* data, std::size_t size,
                                     std::size_t file_size);
