@@ -8,8 +8,9 @@ std::int32_t g_evalBoard[64] = {};
 
 namespace {
 
-// Every candidate scores at least 500 - 170, so it always beats the zeroes of
-// the squares that are not candidates.
+// More than a move can lose (its square's weight less the best reply's, at
+// worst the lowest weight less the highest), so every candidate beats the
+// zeroes of the squares that are not candidates.
 constexpr std::int32_t kCandidateBase = 500;
 
 }  // namespace

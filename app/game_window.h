@@ -33,8 +33,8 @@ extern HBITMAP g_bmpComputer;  // resource "ICO2"; lives until the process ends
 extern HDC g_dcHuman;          // source DCs of one frame; stale between frames
 extern HDC g_dcComputer;
 
-// Pumps messages and draws a frame at most every 100 ms; returns once WM_QUIT
-// has been retrieved.
+// Pumps messages and draws a frame at most every layout::kFrameInterval;
+// returns once WM_QUIT has been retrieved.
 void RunMainLoop();
 
 // Draws the whole picture into a back buffer, copies it to the window and

@@ -12,7 +12,7 @@ inline constexpr wchar_t kGameName[] = L"Nekoflip";
 inline constexpr int kBoardOrigin = 25;  // client pixel of square (0, 0)'s top-left corner
 inline constexpr int kSquareSize = 50;
 inline constexpr int kSquaresPerSide = 8;
-inline constexpr int kBoardExtent = kSquareSize * kSquaresPerSide;  // 400
+inline constexpr int kBoardExtent = kSquareSize * kSquaresPerSide;  // the board's side, in pixels
 
 // A legal-move mark: a circle of kMarkSize pixels, kMarkInset inside its square.
 inline constexpr int kMarkInset = 15;
@@ -28,7 +28,9 @@ inline constexpr int kBackBufferHeight = 480;
 
 inline constexpr DWORD kFrameInterval = 100;  // ms between frame starts
 inline constexpr UINT_PTR kReplyTimerId = 0;
-inline constexpr UINT kReplyDelay = 100;  // ms from the human's move to the computer's
+// ms from the human's move to the computer's: a frame interval or more, so
+// that a frame shows the human's move before the reply turns discs.
+inline constexpr UINT kReplyDelay = 100;
 
 inline constexpr COLORREF kBackgroundColor = RGB(0, 128, 0);
 inline constexpr COLORREF kMarkColor = RGB(190, 239, 255);

@@ -61,7 +61,7 @@ void DrawScoreText(HDC backBuffer, const wchar_t* text, int length, COLORREF col
 }
 
 // A count's decimal digits, written by hand: std::to_wstring formats through
-// vswprintf, which a frame at rest would pay for ten times a second.
+// vswprintf, which a game at rest would pay for in every frame.
 struct CountText {
     explicit CountText(std::int32_t count) {
         std::uint32_t rest =

@@ -15,7 +15,7 @@ struct Board {
     std::uint8_t gameOver;       // 0 or 1; cleared only by Reset
     std::uint8_t boardFull;      // 0 or 1; written only by MarkHumanMoves and Reset
     std::uint8_t humanMustPass;  // 0 or 1; written only by MarkHumanMoves and Reset
-    std::int32_t cells[64];      // row-major: cells[row * 8 + column]
+    std::int32_t cells[64];      // row-major: cells[row * board_walk::kSide + column]
 
     // Rules (rules/).
     void Reset();
