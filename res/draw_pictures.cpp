@@ -1,7 +1,8 @@
-// Draws the game's pictures: the two 50 x 50 disc bitmaps (a white cat's face
-// for the human, a black one for the computer) and the same at 2x and 3x, the .exe's icons (a
-// generic application) and the desktop menu's icon (a white cat on the board's green). Usage:
-// draw_pictures <output directory>   (normally res/)
+// Draws the game's pictures: the two disc bitmaps, a board square each
+// (layout::kSquareSize), with a white cat's face for the human and a black one
+// for the computer, and the same at 2x and 3x; the .exe's icons (a generic
+// application) and the desktop menu's icon (a white cat on the board's green).
+// Usage: draw_pictures <output directory>   (normally res/)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/layout.h"
 #include "image_files.h"
 #include "picture_canvas.h"
 
@@ -19,7 +21,10 @@ namespace {
 
 constexpr Rgba kBoardGreen{0, 128, 0, 255};
 constexpr Rgba kEdgeGreen{13, 134, 13, 255};
-constexpr int kDiscSize = 50;
+// The cat is drawn in fiftieths of a disc's side, whatever size the disc is
+// drawn at (a board square, layout::kSquareSize, times the screen's factor),
+// and the icons place it in the same units.
+constexpr double kCatUnits = 50;
 constexpr int kSamples = 8;
 // The menu icon's file name here; it is installed under the AppStream id.
 constexpr const char* kIconName = "nekoflip";
@@ -35,7 +40,7 @@ struct CatColours {
 };
 
 Point Mirror(Point p) {
-    return Point{kDiscSize - p.x, p.y};
+    return Point{kCatUnits - p.x, p.y};
 }
 
 // Lines shorter than a pixel wide need a soft rule to stay visible after
@@ -127,12 +132,12 @@ Rgba ShadeCat(Point p, const CatColours& c) {
     return colour;
 }
 
-// The disc at `factor` times its size (1, 2 or 3), for screens drawn at that
-// scale: the same face, drawn afresh, with an edge `factor` pixels wide.
+// The disc at `factor` times a square's size (1, 2 or 3), for screens drawn at
+// that scale: the same face, drawn afresh, with an edge `factor` pixels wide.
 Image DrawDisc(const CatColours& colours, int factor = 1) {
-    const int size = kDiscSize * factor;
-    Image image =
-        Render(size, size, 1.0 / factor, kSamples, [&](Point p) { return ShadeCat(p, colours); });
+    const int size = layout::kSquareSize * factor;
+    Image image = Render(size, size, kCatUnits / size, kSamples,
+                         [&](Point p) { return ShadeCat(p, colours); });
     for (int i = 0; i < size; ++i) {
         for (int j = 0; j < factor; ++j) {
             image.At(i, j) = kEdgeGreen;
