@@ -13,6 +13,16 @@ namespace {
 constexpr COLORREF kGreen = layout::kBackgroundColor;
 constexpr COLORREF kBlack = RGB(0, 0, 0);  // the DC's default pen: the grid and the outlines
 constexpr COLORREF kMarkBlue = layout::kMarkColor;
+constexpr int kFirst = layout::kBoardOrigin;
+constexpr int kSquare = layout::kSquareSize;
+constexpr int kEnd = layout::kBoardOrigin + layout::kBoardExtent;  // the last grid line
+// The game's score font (app/game_window.cpp), which app/layout.h does not
+// hold: this figure is held here on purpose.
+constexpr int kScoreFontHeight = 50;
+// The three score texts' rectangles together, and a row a little below them.
+constexpr RECT kScoreRects{layout::kHumanCountRect.left, layout::kHumanCountRect.top,
+                           layout::kComputerCountRect.right, layout::kHumanCountRect.bottom};
+constexpr int kBelowScore = kScoreRects.bottom + 5;
 
 // After the worked example's reply: three discs each and five marks.
 constexpr Position kAfterReply =
@@ -43,8 +53,10 @@ constexpr DWORD kMove = AfterFrame(1);
 constexpr DWORD kReplyFrame = FrameAfter(kMove + kReply);
 
 bool OnGrid(int x, int y) {
-    const bool onVertical = x >= 25 && x <= 425 && (x - 25) % 50 == 0 && y >= 25 && y < 425;
-    const bool onHorizontal = y >= 25 && y <= 425 && (y - 25) % 50 == 0 && x >= 25 && x < 425;
+    const bool onVertical =
+        x >= kFirst && x <= kEnd && (x - kFirst) % kSquare == 0 && y >= kFirst && y < kEnd;
+    const bool onHorizontal =
+        y >= kFirst && y <= kEnd && (y - kFirst) % kSquare == 0 && x >= kFirst && x < kEnd;
     return onVertical || onHorizontal;
 }
 
@@ -53,8 +65,8 @@ TEST_F(FramePictureTest, DiscsAreTheirPicturesUnderTheGrid) {
     RunGame(kReplyFrame + kFrame / 2);
     const headless::Frame* frame = FrameAt(kReplyFrame);
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(HumanDisc().width, 50);
-    ASSERT_EQ(ComputerDisc().width, 50);
+    ASSERT_EQ(HumanDisc().width, kSquare);
+    ASSERT_EQ(ComputerDisc().width, kSquare);
 
     const Board expected = BoardFrom(kAfterReply);
     int discs = 0;
@@ -69,8 +81,8 @@ TEST_F(FramePictureTest, DiscsAreTheirPicturesUnderTheGrid) {
             const int left = SquareLeft(column);
             const int top = SquareTop(row);
             int differences = 0;
-            for (int y = 0; y < 50; ++y) {
-                for (int x = 0; x < 50; ++x) {
+            for (int y = 0; y < kSquare; ++y) {
+                for (int x = 0; x < kSquare; ++x) {
                     // The grid's black over the picture's top row and left column.
                     const std::uint32_t shown = x == 0 || y == 0 ? 0 : picture.Pixel(x, y);
                     differences += frame->Pixel(left + x, top + y) != shown ? 1 : 0;
@@ -89,6 +101,7 @@ TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
     ASSERT_NE(frame, nullptr);
 
     const Board expected = BoardFrom(kAfterReply);
+    constexpr int kMiddle = layout::kMarkSize / 2;
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
             const int left = SquareLeft(column) + layout::kMarkInset;
@@ -99,22 +112,25 @@ TEST_F(FramePictureTest, MarksAreLightBlueCirclesWithABlackOutline) {
             const std::int32_t cell = expected.cells[row * 8 + column];
             if (cell != CellLegal) {
                 if (cell == CellEmpty) {
-                    EXPECT_COLOUR(frame->Color(left + 10, top + 10), kGreen);
+                    EXPECT_COLOUR(frame->Color(left + kMiddle, top + kMiddle), kGreen);
                 }
                 continue;
             }
-            EXPECT_COLOUR(frame->Color(left + 10, top + 10), kMarkBlue);
-            EXPECT_COLOUR(frame->Color(left + 6, top + 13), kMarkBlue);
-            // The outline at the four extremes of the 20 x 20 figure ...
-            EXPECT_COLOUR(frame->Color(left, top + 10), kBlack);
-            EXPECT_COLOUR(frame->Color(right - 1, top + 10), kBlack);
-            EXPECT_COLOUR(frame->Color(left + 10, top), kBlack);
-            EXPECT_COLOUR(frame->Color(left + 10, bottom - 1), kBlack);
+            EXPECT_COLOUR(frame->Color(left + kMiddle, top + kMiddle), kMarkBlue);
+            // Off the middle, inside the curve: 0.3 and 0.65 of the way across.
+            EXPECT_COLOUR(
+                frame->Color(left + layout::kMarkSize * 3 / 10, top + layout::kMarkSize * 13 / 20),
+                kMarkBlue);
+            // The outline at the four extremes of the kMarkSize x kMarkSize figure ...
+            EXPECT_COLOUR(frame->Color(left, top + kMiddle), kBlack);
+            EXPECT_COLOUR(frame->Color(right - 1, top + kMiddle), kBlack);
+            EXPECT_COLOUR(frame->Color(left + kMiddle, top), kBlack);
+            EXPECT_COLOUR(frame->Color(left + kMiddle, bottom - 1), kBlack);
             // ... and nothing outside it.
-            EXPECT_COLOUR(frame->Color(left - 1, top + 10), kGreen);
-            EXPECT_COLOUR(frame->Color(right, top + 10), kGreen);
-            EXPECT_COLOUR(frame->Color(left + 10, top - 1), kGreen);
-            EXPECT_COLOUR(frame->Color(left + 10, bottom), kGreen);
+            EXPECT_COLOUR(frame->Color(left - 1, top + kMiddle), kGreen);
+            EXPECT_COLOUR(frame->Color(right, top + kMiddle), kGreen);
+            EXPECT_COLOUR(frame->Color(left + kMiddle, top - 1), kGreen);
+            EXPECT_COLOUR(frame->Color(left + kMiddle, bottom), kGreen);
             EXPECT_COLOUR(frame->Color(left, top), kGreen);
         }
     }
@@ -142,11 +158,11 @@ TEST_F(FramePictureTest, GridLinesAndBackground) {
     const Board opening = OpeningBoard();
 
     int wrong = 0;
-    for (int y = 0; y < 425 + 5; ++y) {
-        for (int x = 0; x < 425 + 5; ++x) {
-            const int row = (y - 25) / 50;
-            const int column = (x - 25) / 50;
-            const bool inBoard = x > 25 && y > 25 && x < 425 && y < 425;
+    for (int y = 0; y < kEnd + 5; ++y) {
+        for (int x = 0; x < kEnd + 5; ++x) {
+            const int row = (y - kFirst) / kSquare;
+            const int column = (x - kFirst) / kSquare;
+            const bool inBoard = x > kFirst && y > kFirst && x < kEnd && y < kEnd;
             if (OnGrid(x, y)) {
                 wrong += frame.Color(x, y) != kBlack ? 1 : 0;
             } else if (!inBoard || opening.cells[row * 8 + column] == CellEmpty) {
@@ -156,12 +172,12 @@ TEST_F(FramePictureTest, GridLinesAndBackground) {
     }
     EXPECT_EQ(wrong, 0);
     // The lines stop short of their end points: the far corner stays green.
-    EXPECT_COLOUR(frame.Color(425, 425), kGreen);
-    EXPECT_COLOUR(frame.Color(424, 425), kBlack);
-    EXPECT_COLOUR(frame.Color(425, 424), kBlack);
+    EXPECT_COLOUR(frame.Color(kEnd, kEnd), kGreen);
+    EXPECT_COLOUR(frame.Color(kEnd - 1, kEnd), kBlack);
+    EXPECT_COLOUR(frame.Color(kEnd, kEnd - 1), kBlack);
     // Right of the board and below the score there is only background.
-    for (int y = 80; y < frame.height; y += 7) {
-        for (int x = 430; x < frame.width; x += 7) {
+    for (int y = kBelowScore; y < frame.height; y += 7) {
+        for (int x = kEnd + 5; x < frame.width; x += 7) {
             ASSERT_COLOUR(frame.Color(x, y), kGreen) << x << ", " << y;
         }
     }
@@ -180,14 +196,15 @@ TextPicture ReferenceText(const std::wstring& text, COLORREF colour, RECT rect) 
     const HWND hwnd = headless::MainWindow();
     HDC window = GetDC(hwnd);
     HDC dc = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, 800, 480);
+    HBITMAP bitmap =
+        CreateCompatibleBitmap(window, layout::kBackBufferWidth, layout::kBackBufferHeight);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HFONT font =
-        CreateFontW(50, 0, 0, 0, FW_LIGHT, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFace);
+    HFONT font = CreateFontW(kScoreFontHeight, 0, 0, 0, FW_LIGHT, 0, 0, 0, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, kFace);
     HGDIOBJ oldFont = SelectObject(dc, font);
     HBRUSH green = CreateSolidBrush(kGreen);
-    const RECT whole{0, 0, 800, 480};
+    const RECT whole{0, 0, layout::kBackBufferWidth, layout::kBackBufferHeight};
     FillRect(dc, &whole, green);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
@@ -253,9 +270,10 @@ TEST_P(ScoreTest, CountsInTheirRectanglesAndColours) {
         EXPECT_EQ(differences, 0) << "the text at x " << text.rect.left;
     }
     // Texts are clipped to their rectangles: the rest of the score's band is background.
-    for (int y = 0; y < 80; ++y) {
-        for (int x = 430; x < frame->width; ++x) {
-            if (y >= 25 && y < 75 && x >= 490 && x < 610) {
+    for (int y = 0; y < kBelowScore; ++y) {
+        for (int x = kEnd + 5; x < frame->width; ++x) {
+            if (y >= kScoreRects.top && y < kScoreRects.bottom && x >= kScoreRects.left &&
+                x < kScoreRects.right) {
                 continue;
             }
             ASSERT_COLOUR(frame->Color(x, y), kGreen) << x << ", " << y;

@@ -1,5 +1,6 @@
-// Which square a click lands on: the board starts at pixel 25 on both axes
-// and each square is 50 pixels wide, so 24 and 425 lie outside.
+// Which square a click lands on: the board starts at kBoardOrigin on both
+// axes and each square is kSquareSize wide, so the pixel before the origin and
+// the one at the board's far edge lie outside.
 #include <optional>
 
 #include "game_fixture.h"
@@ -54,15 +55,24 @@ TEST_P(HitTest, ClickPlaysTheSquareUnderThePixelOrNothing) {
     EXPECT_EQ(RowsText(after.board), RowsText(expected));
 }
 
+constexpr int kFirst = layout::kBoardOrigin;
+constexpr int kEnd = layout::kBoardOrigin + layout::kBoardExtent;  // past the last square
+constexpr int kSecond = kFirst + layout::kSquareSize;
+constexpr int kMiddle = kFirst + layout::kBoardExtent / 2;
+// The score, right of the board.
+constexpr int kScoreX = layout::kHumanCountRect.left;
+
 INSTANTIATE_TEST_SUITE_P(
     Pixels, HitTest,
-    ::testing::Values(HitCase{25, 25, std::pair{0, 0}}, HitCase{74, 74, std::pair{0, 0}},
-                      HitCase{75, 75, std::pair{1, 1}}, HitCase{74, 75, std::pair{1, 0}},
-                      HitCase{424, 424, std::pair{7, 7}}, HitCase{424, 25, std::pair{0, 7}},
-                      HitCase{25, 424, std::pair{7, 0}}, HitCase{24, 100, std::nullopt},
-                      HitCase{100, 24, std::nullopt}, HitCase{425, 100, std::nullopt},
-                      HitCase{100, 425, std::nullopt}, HitCase{24, 24, std::nullopt},
-                      HitCase{425, 425, std::nullopt}, HitCase{600, 200, std::nullopt}));
+    ::testing::Values(
+        HitCase{kFirst, kFirst, std::pair{0, 0}},
+        HitCase{kSecond - 1, kSecond - 1, std::pair{0, 0}},
+        HitCase{kSecond, kSecond, std::pair{1, 1}}, HitCase{kSecond - 1, kSecond, std::pair{1, 0}},
+        HitCase{kEnd - 1, kEnd - 1, std::pair{7, 7}}, HitCase{kEnd - 1, kFirst, std::pair{0, 7}},
+        HitCase{kFirst, kEnd - 1, std::pair{7, 0}}, HitCase{kFirst - 1, kMiddle, std::nullopt},
+        HitCase{kMiddle, kFirst - 1, std::nullopt}, HitCase{kEnd, kMiddle, std::nullopt},
+        HitCase{kMiddle, kEnd, std::nullopt}, HitCase{kFirst - 1, kFirst - 1, std::nullopt},
+        HitCase{kEnd, kEnd, std::nullopt}, HitCase{kScoreX, kMiddle, std::nullopt}));
 
 // Coordinates come as signed 16-bit words: left of or above the client area
 // they are negative, and must not wrap onto the board.

@@ -117,9 +117,9 @@ TEST_F(OpenBoxTest, ABoardRescaledUnderTheNoticeIsShownAtTheNewScale) {
 
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(presents, 1);
-    ASSERT_EQ(device.width, 2 * 784);
+    ASSERT_EQ(device.width, 2 * kClientWidth);
     EXPECT_COLOUR(device.Color(20, 20), layout::kBackgroundColor);
-    EXPECT_NOT_COLOUR(device.Color(2 * layout::kBoardOrigin, 2 * (layout::kBoardOrigin + 25)),
+    EXPECT_NOT_COLOUR(device.Color(2 * layout::kBoardOrigin, 2 * SquareCentreY(0)),
                       layout::kBackgroundColor);
 }
 

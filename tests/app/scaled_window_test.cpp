@@ -1,4 +1,4 @@
-// The game at a window scale: its client area stays 784 x 441 to the program
+// The game at a window scale: its client area stays the same to the program
 // while the device pixels hold the picture drawn again at the scale. Grid
 // lines keep round(scale) device pixels at their scaled positions, and a
 // click in a device pixel plays the square whose scaled span holds it.
@@ -42,18 +42,18 @@ TEST_P(ScaledGrid, LinesAreRoundScaleWideAtTheScaledPositions) {
     });
     RunGame(400);
 
-    ASSERT_EQ(client.width, 784);
-    ASSERT_EQ(client.height, 441);
-    EXPECT_EQ(device.width, Edge(scale, 784));
-    EXPECT_EQ(device.height, Edge(scale, 441));
+    ASSERT_EQ(client.width, kClientWidth);
+    ASSERT_EQ(client.height, kClientHeight);
+    EXPECT_EQ(device.width, Edge(scale, kClientWidth));
+    EXPECT_EQ(device.height, Edge(scale, kClientHeight));
     ASSERT_EQ(static_cast<std::size_t>(device.width) * device.height, device.pixels.size());
-    const COLORREF grid = client.Color(layout::kBoardOrigin, layout::kBoardOrigin + 25);
+    const COLORREF grid = client.Color(layout::kBoardOrigin, SquareCentreY(0));
     ASSERT_NOT_COLOUR(grid, layout::kBackgroundColor);
     const int width = LineWidth(scale);
     // Across the middle of the empty top row, and down the middle of the left column.
-    const int across = static_cast<int>(Edge(scale, layout::kBoardOrigin + 25));
+    const int across = static_cast<int>(Edge(scale, SquareCentreY(0)));
     for (int k = 0; k <= layout::kSquaresPerSide; ++k) {
-        const int line = static_cast<int>(Edge(scale, layout::kBoardOrigin + 50 * k));
+        const int line = static_cast<int>(Edge(scale, SquareLeft(k)));
         SCOPED_TRACE("line " + std::to_string(k) + " at device " + std::to_string(line));
         EXPECT_COLOUR(device.Color(line - 1, across), layout::kBackgroundColor);
         EXPECT_COLOUR(device.Color(across, line - 1), layout::kBackgroundColor);
@@ -111,18 +111,20 @@ TEST_P(ScaledClick, TheDevicePixelPlaysTheSquareWhoseSpanHoldsIt) {
     EXPECT_EQ(RowsText(after.board), RowsText(expected));
 }
 
-// Square (2, 4) spans client [225, 275) x [125, 175).
+// Square (2, 4) spans client [SquareLeft(4), SquareLeft(5)) x [SquareTop(2), SquareTop(3)).
 std::vector<DeviceClick> ClickCases() {
+    const int first = layout::kBoardOrigin;
+    const int end = layout::kBoardOrigin + layout::kBoardExtent;
     std::vector<DeviceClick> cases;
     for (double scale : kScales) {
-        cases.push_back({scale, 275, 175, false, std::pair{2, 4}});
-        cases.push_back({scale, 275, 175, true, std::pair{3, 5}});
-        cases.push_back({scale, 225, 125, true, std::pair{2, 4}});
-        cases.push_back({scale, 225, 125, false, std::pair{1, 3}});
-        cases.push_back({scale, 25, 25, true, std::pair{0, 0}});
-        cases.push_back({scale, 25, 25, false, std::nullopt});
-        cases.push_back({scale, 425, 425, false, std::pair{7, 7}});
-        cases.push_back({scale, 425, 425, true, std::nullopt});
+        cases.push_back({scale, SquareLeft(5), SquareTop(3), false, std::pair{2, 4}});
+        cases.push_back({scale, SquareLeft(5), SquareTop(3), true, std::pair{3, 5}});
+        cases.push_back({scale, SquareLeft(4), SquareTop(2), true, std::pair{2, 4}});
+        cases.push_back({scale, SquareLeft(4), SquareTop(2), false, std::pair{1, 3}});
+        cases.push_back({scale, first, first, true, std::pair{0, 0}});
+        cases.push_back({scale, first, first, false, std::nullopt});
+        cases.push_back({scale, end, end, false, std::pair{7, 7}});
+        cases.push_back({scale, end, end, true, std::nullopt});
     }
     return cases;
 }
@@ -155,11 +157,12 @@ TEST_F(GameTest, TwiceTheScaleDrawsTextAndMarksAnew) {
     EXPECT_GT(differing(layout::kHumanCountRect), 40);
     EXPECT_GT(differing(layout::kComputerCountRect), 40);
     // A mark of the opening position: the first square that shows one.
+    constexpr int kMarkMiddle = layout::kMarkSize / 2;
     int left = 0, top = 0;
     for (int square = 0; square < 64 && left == 0; ++square) {
-        const int x = layout::kBoardOrigin + (square % 8) * 50 + layout::kMarkInset;
-        const int y = layout::kBoardOrigin + (square / 8) * 50 + layout::kMarkInset;
-        if (client.Color(x + 10, y + 10) == layout::kMarkColor) {
+        const int x = SquareLeft(square % 8) + layout::kMarkInset;
+        const int y = SquareTop(square / 8) + layout::kMarkInset;
+        if (client.Color(x + kMarkMiddle, y + kMarkMiddle) == layout::kMarkColor) {
             left = x;
             top = y;
         }
@@ -167,7 +170,8 @@ TEST_F(GameTest, TwiceTheScaleDrawsTextAndMarksAnew) {
     ASSERT_NE(left, 0);
     EXPECT_GT(differing(RECT{left, top, left + layout::kMarkSize, top + layout::kMarkSize}), 8);
     // Yet the same picture: the mark's middle has the mark's colour at both scales.
-    EXPECT_COLOUR(device.Color(2 * left + 20, 2 * top + 20), layout::kMarkColor);
+    EXPECT_COLOUR(device.Color(2 * (left + kMarkMiddle), 2 * (top + kMarkMiddle)),
+                  layout::kMarkColor);
 }
 
 // A window given a new scale (another screen, a page fitted anew) is drawn
@@ -179,11 +183,11 @@ TEST_F(GameTest, ARescaledWindowIsDrawnAgainAtItsNewScale) {
     At(450, [&] { device = headless::DevicePixels(headless::MainWindow()); });
     RunGame(500);
 
-    ASSERT_EQ(device.width, 1176);
-    ASSERT_EQ(device.height, 662);
-    const int across = static_cast<int>(Edge(1.5, layout::kBoardOrigin + 25));
+    ASSERT_EQ(device.width, Edge(1.5, kClientWidth));
+    ASSERT_EQ(device.height, Edge(1.5, kClientHeight));
+    const int across = static_cast<int>(Edge(1.5, SquareCentreY(0)));
     for (int k = 0; k <= layout::kSquaresPerSide; ++k) {
-        const int line = static_cast<int>(Edge(1.5, layout::kBoardOrigin + 50 * k));
+        const int line = static_cast<int>(Edge(1.5, SquareLeft(k)));
         EXPECT_COLOUR(device.Color(line - 1, across), layout::kBackgroundColor) << "line " << k;
         EXPECT_NOT_COLOUR(device.Color(line, across), layout::kBackgroundColor) << "line " << k;
         EXPECT_NOT_COLOUR(device.Color(line + 1, across), layout::kBackgroundColor) << "line " << k;
@@ -192,7 +196,8 @@ TEST_F(GameTest, ARescaledWindowIsDrawnAgainAtItsNewScale) {
     // Right of the score nothing is left black, as a part not drawn again would be.
     int unpainted = 0;
     for (int y = 0; y < device.height; ++y) {
-        for (int x = static_cast<int>(Edge(1.5, 620)); x < device.width; ++x) {
+        for (int x = static_cast<int>(Edge(1.5, layout::kComputerCountRect.right + 10));
+             x < device.width; ++x) {
             unpainted += device.Color(x, y) != layout::kBackgroundColor ? 1 : 0;
         }
     }
@@ -206,18 +211,19 @@ class ScaledDisc : public GameTest, public ::testing::WithParamInterface<int> {}
 TEST_P(ScaledDisc, AWholeScaleShowsTheDiscDrawnAtThatSize) {
     const int factor = GetParam();
     const Picture larger = LoadBmp(ResourceDir() + "/ico1@" + std::to_string(factor) + "x.bmp");
-    ASSERT_EQ(larger.width, 50 * factor);
+    const int size = layout::kSquareSize * factor;
+    ASSERT_EQ(larger.width, size);
     headless::SetScale(factor);
     headless::Frame device;
     At(350, [&] { device = headless::DevicePixels(headless::MainWindow()); });
     RunGame(400);
 
     // The opening's human disc at (3, 3); the grid covers its top row and left column.
-    const int x0 = factor * (layout::kBoardOrigin + 3 * 50);
-    const int y0 = factor * (layout::kBoardOrigin + 3 * 50);
+    const int x0 = factor * SquareLeft(3);
+    const int y0 = factor * SquareTop(3);
     int differing = 0;
-    for (int y = factor; y < 50 * factor; ++y) {
-        for (int x = factor; x < 50 * factor; ++x) {
+    for (int y = factor; y < size; ++y) {
+        for (int x = factor; x < size; ++x) {
             differing += device.Pixel(x0 + x, y0 + y) != larger.Pixel(x, y) ? 1 : 0;
         }
     }

@@ -32,6 +32,10 @@ def square_origin(row, column):
     return BOARD_ORIGIN + SQUARE * column, BOARD_ORIGIN + SQUARE * row
 
 
+# Past the board's last grid line, on both axes.
+BOARD_END = BOARD_ORIGIN + SQUARE * layout.SQUARES_PER_SIDE + 1
+
+
 def mark_box(row, column):
     """The legal-move circle's bounding rectangle (left, top, right, bottom)."""
     x0, y0 = square_origin(row, column)
@@ -40,7 +44,7 @@ def mark_box(row, column):
 
 
 class BoardReader:
-    """Classifies squares against the two disc pictures (50 x 50 Images)."""
+    """Classifies squares against the two disc pictures (Images a square in size)."""
 
     def __init__(self, human_disc, computer_disc):
         # The grid covers a square's top row and left column; the rest of the

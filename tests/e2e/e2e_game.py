@@ -444,7 +444,7 @@ def check_drawn_at_scale(game):
         return
     scale = int(scale)
     device = game.device_image()
-    # The opening's cats: each from its 2x or 3x picture, not the 50 x 50 one enlarged.
+    # The opening's cats: each from its 2x or 3x picture, not the 1x one enlarged.
     cats = [(f"cat on {square}", (x + 1, y + 1, x + layout.SQUARE_SIZE, y + layout.SQUARE_SIZE))
             for square in ((3, 3), (3, 4))
             for x, y in [board_reader.square_origin(*square)]]
@@ -465,16 +465,17 @@ def check_drawn_at_scale(game):
 
 
 def check_grid_lines(game):
-    """The board's 9 + 9 grid lines as the screen shows them: each at the device
-    edge of its client line, round(scale) device pixels wide (1 at 1x), and
-    nothing else black across the opening's empty first row and column."""
+    """The board's grid lines, one more each way than squares on a side, as the
+    screen shows them: each at the device edge of its client line, round(scale)
+    device pixels wide (1 at 1x), and nothing else black across the opening's
+    empty first row and column."""
     s = game.scale
     device = game.device_image()
     width = max(1, math.floor(s + 0.5))
-    first, square = layout.BOARD_ORIGIN, layout.SQUARE_SIZE
-    want = [(edge(s, first + k * square), width) for k in range(9)]
+    first, square, side = layout.BOARD_ORIGIN, layout.SQUARE_SIZE, layout.SQUARES_PER_SIDE
+    want = [(edge(s, first + k * square), width) for k in range(side + 1)]
     middle = edge(s, first + square // 2)
-    span = range(edge(s, first - square // 2), edge(s, first + 8 * square + square // 2))
+    span = range(edge(s, first - square // 2), edge(s, first + side * square + square // 2))
     found = {}
     for name, line in (("vertical", [device.pixel(x, middle) for x in span]),
                        ("horizontal", [device.pixel(middle, y) for y in span])):
@@ -491,8 +492,8 @@ def check_grid_lines(game):
             raise E2eFailure(f"{game.target}: the {name} grid lines are (device position, "
                              f"width) {[tuple(r) for r in runs]}, want {want}")
         found[name] = runs
-    log(f"{game.target}: 9 vertical and 9 horizontal grid lines, {width} device px wide at "
-        f"{', '.join(str(x) for x, _ in want)}")
+    log(f"{game.target}: {len(want)} vertical and {len(want)} horizontal grid lines, {width} "
+        f"device px wide at {', '.join(str(x) for x, _ in want)}")
 
 
 def check_background(image, target, skip=(), scale=1):
@@ -501,7 +502,8 @@ def check_background(image, target, skip=(), scale=1):
     window, averaged back to client pixels, a scaled line's edge and the text's
     may reach the next client pixel."""
     inside = [board_reader.SCORE_RECTS[n][0] for n in board_reader.SCORE_RECTS]
-    inside.append((25, 25, 426, 426))
+    first, end = board_reader.BOARD_ORIGIN, board_reader.BOARD_END
+    inside.append((first, first, end, end))
     inside.extend(skip)
     if scale != 1:
         inside = [(l - 1, t - 1, r + 2, b + 2) for l, t, r, b in inside]

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        window = window != 0 ? window : FindGameWindow(display, DefaultRootWindow(display), 784);
+        window = window != 0 ? window
+                             : FindGameWindow(display, DefaultRootWindow(display), kClientWidth);
         if (window != 0) {
             before = ReadShownBoard(display, window);
             if (!before.gameFrame) {
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;
     };
+    // The pointer goes right of the board, short of the client area's right edge.
+    const int offBoard = BoardEnd() + 24;
+    const int across = kClientWidth - 14 - offBoard;
     const Clock::time_point burstStart = Clock::now();
     long sent = 0, pointer = 0, pressed = 0;
     while (pointer < events || pressed < keyPresses) {
@@ -135,9 +139,10 @@ int main(int argc, char** argv) {
             sent += 2;
             ++pressed;
         } else {
-            const int x = left + 450 + static_cast<int>(motionsOnly ? pointer % 320 : next() % 320);
+            const int x = left + offBoard +
+                          static_cast<int>(motionsOnly ? pointer % across : next() % across);
             const int y =
-                top + 10 + static_cast<int>(motionsOnly ? (pointer / 320) % 420 : next() % 420);
+                top + 10 + static_cast<int>(motionsOnly ? (pointer / across) % 420 : next() % 420);
             XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
             // Every fourth move is followed by a click there.
             const int added = !motionsOnly && pointer % 4 == 3 ? 3 : 1;

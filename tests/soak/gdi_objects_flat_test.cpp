@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/game_window.h"
+#include "app/layout.h"
 #include "frame_reader.h"
 #include "random_source.h"
 
@@ -103,7 +104,9 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
         if (results >= kGames) {
             // The games are done: let the idle game draw the rest of the frames.
             const int missing = kFrames - gameFrames;
-            hl::After(missing > 0 ? static_cast<DWORD>(missing) * 100 + 50 : 0,
+            hl::After(missing > 0 ? static_cast<DWORD>(missing) * layout::kFrameInterval +
+                                        layout::kFrameInterval / 2
+                                  : 0,
                       [window] { hl::Close(window); });
             return;
         }
@@ -116,9 +119,10 @@ TEST(GdiObjectsFlat, AThousandGamesAndAHundredThousandFrames) {
         }
         if (count > 0) {
             const int square = marks[random.Between(0, count - 1)];
-            hl::Click(window, 50 + 50 * (square % 8), 50 + 50 * (square / 8));
+            hl::Click(window, SquareCentreX(square % 8), SquareCentreY(square / 8));
         }
-        hl::After(110, play);
+        // The next move once the reply to this one is in.
+        hl::After(layout::kReplyDelay + 10, play);
     };
     hl::At(150, play);
 

@@ -217,8 +217,10 @@ void InputSoak::RandomEvent() {
             return;
         }
         const int square = marks[random_.Between(0, count - 1)];
-        const int x = SquareLeft(square % 8) + static_cast<int>(random_.Between(0, 49));
-        const int y = SquareTop(square / 8) + static_cast<int>(random_.Between(0, 49));
+        const int x =
+            SquareLeft(square % 8) + static_cast<int>(random_.Between(0, layout::kSquareSize - 1));
+        const int y =
+            SquareTop(square / 8) + static_cast<int>(random_.Between(0, layout::kSquareSize - 1));
         const bool enabled = hl::IsEnabled(window);
         figures_.clicksOnMarks += enabled ? 1 : 0;
         Click(window, x, y);
@@ -227,8 +229,9 @@ void InputSoak::RandomEvent() {
         }
     } else if (roll < 500) {
         lastEventName_ = "click near the board";
-        Click(window, static_cast<int>(random_.Between(-5, 430)),
-              static_cast<int>(random_.Between(-5, 430)));
+        constexpr int kBeyond = layout::kBoardOrigin + layout::kBoardExtent + 5;
+        Click(window, static_cast<int>(random_.Between(-5, kBeyond)),
+              static_cast<int>(random_.Between(-5, kBeyond)));
     } else if (roll < 580) {
         lastEventName_ = "click anywhere";
         Click(window, static_cast<int>(random_.Between(-3000, 3000)),
@@ -275,7 +278,7 @@ void InputSoak::RandomEvent() {
     } else if (roll < 715) {
         lastEventName_ = "resize";
         if (random_.PerMille(300)) {
-            hl::Resize(window, 784, 441);
+            hl::Resize(window, kClientWidth, kClientHeight);
         } else {
             hl::Resize(window, static_cast<int>(random_.Between(0, 1600)),
                        static_cast<int>(random_.Between(0, 1000)));

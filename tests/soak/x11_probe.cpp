@@ -88,7 +88,8 @@ Window WaitForFrame(Display* display, Clock::time_point start, double limitMs, p
             std::fprintf(stderr, "no frame within %.0f s\n", limitMs / 1000);
             return 0;
         }
-        const Window window = FindGameWindow(display, DefaultRootWindow(display), 425, child);
+        const Window window =
+            FindGameWindow(display, DefaultRootWindow(display), BoardEnd(), child);
         if (window != 0) {
             const ShownBoard picture = ReadShownBoard(display, window);
             if (firstPictureMs != nullptr && *firstPictureMs < 0 && picture.ok &&

@@ -41,6 +41,9 @@ int SquareCentreX(int column) {
 int SquareCentreY(int row) {
     return SquareTop(row) + kSquare / 2;
 }
+int BoardEnd() {
+    return layout::kBoardOrigin + layout::kBoardExtent + 1;
+}
 
 Shown ShownFor(std::int32_t cell) {
     switch (cell) {

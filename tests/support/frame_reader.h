@@ -37,6 +37,14 @@ int SquareLeft(int column);
 int SquareTop(int row);
 int SquareCentreX(int column);
 int SquareCentreY(int row);
+// The client width and height that hold the whole board, its last grid line included.
+int BoardEnd();
+
+// The game window's client area: its 800 x 480 outer size (app/game_window.cpp)
+// less the frame the layer draws as Windows 10 does. Neither is in app/layout.h,
+// so the tests hold these figures on purpose.
+inline constexpr int kClientWidth = 784;   // 800 less two 8-pixel borders
+inline constexpr int kClientHeight = 441;  // 480 less 39 pixels of caption and borders
 
 enum class Shown { Empty, Human, Computer, Mark, Unknown, Clipped };
 

@@ -34,6 +34,7 @@ def _rect(name):
 
 BOARD_ORIGIN = _integer("kBoardOrigin")
 SQUARE_SIZE = _integer("kSquareSize")
+SQUARES_PER_SIDE = _integer("kSquaresPerSide")
 MARK_INSET = _integer("kMarkInset")
 MARK_SIZE = _integer("kMarkSize")
 # The frame's picture, copied to the window's top left whatever its size.

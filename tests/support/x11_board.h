@@ -37,22 +37,21 @@ struct ShownBoard {
 
 inline ShownBoard ReadShownBoard(Display* display, Window window) {
     // The client area's top-left part that holds the board.
-    constexpr int kBoardPixels = 430;
+    const int boardPixels = BoardEnd();
     static const FrameReader reader;
     ShownBoard board;
-    XImage* image =
-        XGetImage(display, window, 0, 0, kBoardPixels, kBoardPixels, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, boardPixels, boardPixels, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return board;
     }
-    std::vector<std::uint32_t> pixels(kBoardPixels * kBoardPixels);
-    for (int y = 0; y < kBoardPixels; ++y) {
-        for (int x = 0; x < kBoardPixels; ++x) {
-            pixels[y * kBoardPixels + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(boardPixels) * boardPixels);
+    for (int y = 0; y < boardPixels; ++y) {
+        for (int x = 0; x < boardPixels; ++x) {
+            pixels[y * boardPixels + x] = XGetPixel(image, x, y) & 0xFFFFFF;
         }
     }
     XDestroyImage(image);
-    const PixelView view{kBoardPixels, kBoardPixels, pixels.data()};
+    const PixelView view{boardPixels, boardPixels, pixels.data()};
     board.ok = true;
     board.gameFrame = FrameReader::IsGameFrame(view);
     board.corner = view.Pixel(5, 5);
