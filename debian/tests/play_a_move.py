@@ -4,38 +4,46 @@ computer's answer, then closes the window as a window manager would and
 expects exit status 0.
 
   play_a_move.py GAME
+
+The board's geometry and colours are the game's own, read from app/layout.h
+in the source tree (through tests/support/layout.py), as are the waits, whose
+deadlines stretch on a loaded machine (tests/support/waiting.py).
 """
 
+import os
 import subprocess
 import sys
-import time
 
 from Xlib import X, display
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "support"))
+
+import layout  # noqa: E402
+import waiting  # noqa: E402
+
 TITLE = "Nekoflip"
-BOARD_ORIGIN = 25  # client pixel of the top-left square's corner
-SQUARE = 50
-SIDE = 8
-BACKGROUND = (0, 128, 0)
-MARK = (190, 239, 255)
-MARK_CENTRE = 25  # a legal-move mark is a circle in the middle of its square
-STEP_TIMEOUT = 15.0
+BOARD_ORIGIN = layout.BOARD_ORIGIN  # client pixel of the top-left square's corner
+SQUARE = layout.SQUARE_SIZE
+SIDE = layout.SQUARES_PER_SIDE
+BACKGROUND = layout.BACKGROUND_COLOR
+MARK = layout.MARK_COLOR
+# A legal-move mark is a circle inside its square; this is its middle.
+MARK_CENTRE = layout.MARK_INSET + layout.MARK_SIZE // 2
+STEP_TIMEOUT = 15.0  # seconds of an unloaded machine
 
 
 class Failure(Exception):
     pass
 
 
-def wait_for(what, probe):
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while time.monotonic() < deadline:
-        found = probe()
-        if found:
-            return found
-        time.sleep(0.05)
-    raise Failure(f"no {what} within {STEP_TIMEOUT:.0f} s")
+def wait_for(what, probe, observe=None):
+    try:
+        return waiting.wait_for(what, probe, STEP_TIMEOUT, observe=observe)
+    except waiting.TimedOut as timed_out:
+        raise Failure(str(timed_out)) from None
 
 
 def game_window(screen):
@@ -95,26 +103,44 @@ def ask_to_close(xdisplay, window):
     xdisplay.sync()
 
 
+def summary(squares):
+    """A board as its rows, "C" for a cat, "*" for a mark, "." for empty."""
+    symbols = {"disc": "C", "mark": "*", "empty": "."}
+    return "/".join("".join(symbols[squares[row, column]] for column in range(SIDE))
+                    for row in range(SIDE))
+
+
 def play(game_path):
     xdisplay = display.Display()
     game = subprocess.Popen([game_path])
+    seen = []  # the last board read, for the message should a wait run out
+
+    def shows(want):
+        def look():
+            seen[:] = [board(window)]
+            return want(seen[0]) and seen[0]
+        return look
+
     try:
-        window = wait_for("game window", lambda: game.poll() is None and game_window(xdisplay.screen()))
-        opening = wait_for("opening position with marked squares",
-                           lambda: (lambda b: discs(b) == 4 and "mark" in b.values() and b)(board(window)))
+        window = wait_for("the game window",
+                          lambda: game.poll() is None and game_window(xdisplay.screen()),
+                          lambda: "the game ended" if game.poll() is not None else "no window")
+        opening = wait_for("the opening position with marked squares",
+                           shows(lambda b: discs(b) == 4 and "mark" in b.values()),
+                           lambda: summary(seen[0]) if seen else None)
         row, column = next(square for square, state in sorted(opening.items()) if state == "mark")
         print(f"playing row {row + 1}, column {column + 1}")
         click(xdisplay, window, BOARD_ORIGIN + column * SQUARE + SQUARE // 2,
               BOARD_ORIGIN + row * SQUARE + SQUARE // 2)
         # The opening's four cats, the one played and the computer's answer.
-        wait_for("answer to the move",
-                 lambda: (lambda b: discs(b) == 6 and b[row, column] == "disc")(board(window)))
+        wait_for("the answer to the move",
+                 shows(lambda b: discs(b) == 6 and b[row, column] == "disc"),
+                 lambda: summary(seen[0]) if seen else None)
         print("the computer answered")
         ask_to_close(xdisplay, window)
-        try:
-            status = game.wait(timeout=STEP_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("the game did not end after its window was asked to close") from None
+        wait_for("the game to end after its window was asked to close",
+                 lambda: game.poll() is not None)
+        status = game.returncode
         if status != 0:
             raise Failure(f"the game ended with exit status {status}")
         print("the game closed with exit status 0")

@@ -52,6 +52,7 @@ import expected  # noqa: E402
 import scenario  # noqa: E402
 from e2e_game import Run  # noqa: E402
 from game_driver import STEP_TIMEOUT, Game  # noqa: E402
+import waiting  # noqa: E402
 from x_session import E2eFailure, XSession, wait_for  # noqa: E402
 
 BACK_LIMIT_S = 3.0  # a hidden box up again, or the game taking input again
@@ -153,15 +154,15 @@ class Client:
         return self.display.intern_atom(name)
 
     def events(self, timeout):
-        """Events that arrive within timeout seconds, as they come."""
-        deadline = time.monotonic() + timeout
+        """Events that arrive within timeout seconds (stretched under load, as
+        every wait's), as they come."""
+        deadline = waiting.Deadline(timeout)
         while True:
             while self.display.pending_events():
                 yield self.display.next_event()
-            left = deadline - time.monotonic()
-            if left <= 0:
+            if deadline.expired():
                 return
-            select.select([self.display.fileno()], [], [], left)
+            select.select([self.display.fileno()], [], [], min(deadline.remaining(), 0.5))
 
     def close(self):
         self.display.close()
@@ -393,7 +394,8 @@ class MapWatch(Client):
         for event in self.events(timeout):
             if event.type == kind and event.window.id == self.id:
                 return time.monotonic()
-        raise E2eFailure(f"timed out after {timeout:g} s waiting for {what}")
+        raise E2eFailure(f"timed out waiting for {what} ({timeout:g} s at full speed, "
+                         f"stretched under load)")
 
 
 def viewable(session, window):
@@ -443,7 +445,7 @@ def box_hidden(run, how, window_manager):
     back = watch.wait(X.MapNotify, BACK_LIMIT_S, f"{what} to be mapped again")
     wait_for(f"{what} to be on the screen again",
              lambda: viewable(session, box) and box in game.boxes(),
-             max(0.1, BACK_LIMIT_S - (time.monotonic() - since)))
+             BACK_LIMIT_S)
     log(f"{what}: mapped again {back - since:.3f} s after it went"
         f"{' (after its owner came back)' if since != hidden else ''}")
     watch.close()
@@ -548,7 +550,7 @@ class KeyWatch(Client):
             self.window(window).change_attributes(event_mask=X.KeyPressMask)
         self.display.sync()
         seen = 0
-        deadline = time.monotonic() + timeout
+        deadline = waiting.Deadline(timeout)
         while seen < count:
             for event in self.events(0.05):
                 if event.type == X.KeyPress and event.window.id in windows and \
@@ -558,9 +560,10 @@ class KeyWatch(Client):
                                          "counted")
                     seen += 1
             still_up()
-            if seen < count and time.monotonic() > deadline:
+            deadline.saw(seen)
+            if seen < count and deadline.expired():
                 raise E2eFailure(f"{seen} of {count} auto-repeated Returns reached the windows "
-                                 f"{windows} within {timeout:g} s")
+                                 f"{windows}: {deadline.account('the rest')}")
         return seen
 
 

@@ -11,15 +11,19 @@ import subprocess
 import time
 
 import board_reader
-from x_session import E2eFailure, wait_for
+from x_session import E2eFailure, wait_exit, wait_for
 
 WINDOW_NAME = "^Nekoflip$"
-# Client sizes of an outer 800 x 480 window: the layer matches Windows 10's
-# frame; Wine without a window manager uses thinner frame metrics.
+# Client sizes of the game's outer 800 x 480 window (app/game_window.cpp,
+# not app/layout.h): the layer matches Windows 10's frame; Wine without a
+# window manager uses thinner frame metrics. Held here on purpose, as the
+# window's frame is what these runs check.
 CLIENT_SIZE = {"linux": (784, 441), "windows": (792, 453)}
 # The part of the client area both builds have.
 COMMON_CLIENT = (784, 441)
 
+# Seconds of an unloaded machine for one step (a reply, a box); waits stretch
+# under load (tests/support/waiting.py).
 STEP_TIMEOUT = 15.0
 
 
@@ -105,11 +109,9 @@ class Game:
             seen[:] = self.session.visible_windows(WINDOW_NAME)
             return seen[0] if len(seen) == 1 else None
 
-        try:
-            self.window = wait_for("the window titled Nekoflip", window_up, 60)
-        except E2eFailure as failure:
-            raise E2eFailure(f"{failure} (the game runs; mapped windows of that name at "
-                             f"the last look: {seen or 'none'})") from None
+        self.window = wait_for(
+            "the window titled Nekoflip", window_up, 60,
+            observe=lambda: f"the game runs; mapped windows of that name: {seen or 'none'}")
         x, y, width, height = self.session.window_geometry(self.window)
         self.origin = (x, y)
         self.size = (width, height)
@@ -131,12 +133,8 @@ class Game:
             self.session.close_window(self.window)
         else:
             self.session.run([self.probe, "close", str(self.window)])
-        try:
-            code = self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise E2eFailure(f"the game still runs {timeout} s after its window "
-                             f"was asked to close") from None
-        return code
+        return wait_exit(self.process, "the game to end after its window was asked to close",
+                         timeout)
 
     # Pictures -------------------------------------------------------------
 
@@ -167,6 +165,19 @@ class Game:
     def boxes(self):
         return [w for w in self.session.visible_windows(WINDOW_NAME) if w != self.window]
 
+    def frame_summary(self):
+        """What the game window shows now, for a failure's message: its board
+        and the windows of the game's name; a picture of it in the shots."""
+        try:
+            image = self.client_image()
+            path = self.save(image, "last-seen")
+            board = self.reader.board(image)
+        except E2eFailure as failure:
+            return f"no picture of the game window ({failure})"
+        windows = self.session.visible_windows(WINDOW_NAME)
+        return (f"the game window shows {board}; windows named Nekoflip: "
+                f"{windows or 'none'}{f'; picture in {path}' if path else ''}")
+
     def read_board(self):
         self._check_running()
         return self.reader.board(self.client_image())
@@ -192,7 +203,7 @@ class Game:
             return image if board == want else None
 
         try:
-            return wait_for(what, shows_want, timeout)
+            return wait_for(what, shows_want, timeout, observe=lambda: seen[-1] if seen else None)
         except E2eFailure as failure:
             if "timed out" in str(failure):
                 raise E2eFailure(f"{failure}\n  want {want}\n  seen " +
@@ -209,7 +220,7 @@ class Game:
 
     def click_square(self, row, column):
         x0, y0 = board_reader.square_origin(row, column)
-        self.click_client(x0 + 25, y0 + 25)
+        self.click_client(x0 + board_reader.SQUARE // 2, y0 + board_reader.SQUARE // 2)
 
     def key(self, name):
         self.session.focus(self.window)
@@ -219,18 +230,27 @@ class Game:
         self.key("Escape")
 
     def wait_box(self, what):
+        boxes = []
+
         def one_box():
             self._check_running()
-            boxes = self.boxes()
+            boxes[:] = self.boxes()
             return boxes[0] if len(boxes) == 1 else None
 
-        return wait_for(what, one_box, STEP_TIMEOUT)
+        try:
+            return wait_for(what, one_box, STEP_TIMEOUT,
+                            observe=lambda: f"boxes {boxes or 'none'}")
+        except E2eFailure as failure:
+            raise E2eFailure(f"{failure}\n  then {self.frame_summary()}") from None
 
     def dismiss_box(self, box):
         """Enter on the box, which takes the keyboard focus; waits until it is gone."""
         geometry = self.session.window_geometry(box)
         self.session.focus(box, sync=True)
         self.session.key("Return")
-        wait_for("the message box to close after Enter", lambda: box not in self.boxes(),
-                 STEP_TIMEOUT)
+        try:
+            wait_for("the message box to close after Enter", lambda: box not in self.boxes(),
+                     STEP_TIMEOUT)
+        except E2eFailure as failure:
+            raise E2eFailure(f"{failure}\n  then {self.frame_summary()}") from None
         return geometry

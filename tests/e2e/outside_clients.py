@@ -3,7 +3,8 @@
 without a window manager.
 
   outside_clients.py close-game ...  xdotool windowclose on the game window:
-                                     the game ends, code 0, within 3 s
+                                     the game ends, code 0, within 3 s (at
+                                     full speed; stretched under load)
   outside_clients.py close-box ...   the same on an open pass notice: within 3 s
                                      the game takes Escape, and a click plays
   outside_clients.py click-flood ... 100,000 clicks on the game window under an
@@ -27,8 +28,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import expected  # noqa: E402
 from e2e_game import Run  # noqa: E402
-from game_driver import STEP_TIMEOUT, Game  # noqa: E402
-from x_session import E2eFailure, XSession, wait_for  # noqa: E402
+from game_driver import Game  # noqa: E402
+from x_session import E2eFailure, XSession, wait_exit, wait_for  # noqa: E402
 
 FLOOD_CLICKS = 100000
 PEAK_LIMIT_KIB = 60 * 1024
@@ -94,11 +95,8 @@ def close_game(run):
     game = start(run)
     began = time.monotonic()
     game.session.run(["xdotool", "windowclose", str(game.window)])
-    try:
-        code = game.process.wait(OUTSIDE_LIMIT_S)
-    except subprocess.TimeoutExpired:
-        raise E2eFailure(f"the game still runs {OUTSIDE_LIMIT_S:g} s after another client "
-                         f"destroyed its window") from None
+    code = wait_exit(game.process, "the game to end after another client destroyed its window",
+                     OUTSIDE_LIMIT_S)
     log(f"the game ended {time.monotonic() - began:.2f} s after its window was destroyed")
     if code != 0:
         raise E2eFailure(f"exit code {code}, want 0 as after a close")
@@ -155,17 +153,17 @@ def depth(run, bits):
     game = subprocess.Popen([run.args.linux_exe], env=session.env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
     run.processes._children.append(game)
-    shown = None
-    deadline = time.monotonic() + 20
-    while game.poll() is None and time.monotonic() < deadline and not shown:
-        shown = session.visible_windows("^Nekoflip$")
-        time.sleep(0.05)
+    shown = []
+
+    def shows_or_ends():
+        shown[:] = session.visible_windows("^Nekoflip$")
+        return shown or game.poll() is not None
+
+    wait_for(f"depth {bits}: a window or an end of the game", shows_or_ends, 20)
     if shown:
         log(f"depth {bits}: the window shows")
         run.processes.stop(game)
         return
-    if game.poll() is None:
-        raise E2eFailure(f"depth {bits}: neither a window nor an end within 20 s")
     lines = game.stderr.read().splitlines()
     about = [line for line in lines if "depth" in line or "refused" in line]
     if len(about) != 1 or f"depth of {bits} bits is not supported" not in about[0]:

@@ -11,7 +11,6 @@ driver-named: under sway with Xwayland on, SDL_VIDEODRIVER=x11 keeps the game
 on X11 (an xwayland window in sway's tree) though the compositor answers.
 """
 
-import argparse
 import os
 import subprocess
 import sys
@@ -20,9 +19,24 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import wayland_session  # noqa: E402
 from game_driver import WINDOW_NAME  # noqa: E402
-from x_session import E2eFailure, Processes, XSession, wait_for  # noqa: E402
+from x_session import E2eFailure, XSession, wait_exit, wait_for  # noqa: E402
 
 STEP_TIMEOUT = 30
+
+
+def game_window(session, game, where):
+    """The game's window once it shows; fails should the game end first."""
+    def window_up():
+        if game.poll() is not None:
+            raise E2eFailure(f"the game ended with code {game.returncode}")
+        found = session.visible_windows(WINDOW_NAME)
+        return found[0] if found else None
+
+    return wait_for(f"the game window {where}", window_up, STEP_TIMEOUT)
+
+
+def exit_code(game):
+    return wait_exit(game, "the game to end after its window was closed", STEP_TIMEOUT)
 
 
 def gone_compositor(args, processes):
@@ -37,18 +51,9 @@ def gone_compositor(args, processes):
         game = processes.start([args.linux_exe], env=env, stdout=subprocess.DEVNULL,
                                stderr=stderr)
 
-    def window_up():
-        if game.poll() is not None:
-            raise E2eFailure(f"the game ended with code {game.returncode}")
-        found = session.visible_windows(WINDOW_NAME)
-        return found[0] if found else None
-
-    window = wait_for("the game window on the X display", window_up, STEP_TIMEOUT)
+    window = game_window(session, game, "on the X display")
     session.run([args.probe, "close", str(window)])
-    try:
-        code = game.wait(STEP_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise E2eFailure("the game still runs after its window was closed") from None
+    code = exit_code(game)
     with open(stderr_path) as f:
         said = f.read()
     if code != 0:
@@ -66,55 +71,19 @@ def driver_named(args, processes):
     game = session.start_program([session.program(args.linux_exe)], env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def window_up():
-        if game.poll() is not None:
-            raise E2eFailure(f"the game ended with code {game.returncode}")
-        found = session.visible_windows(WINDOW_NAME)
-        return found[0] if found else None
-
-    window = wait_for("the game window in sway", window_up, STEP_TIMEOUT)
+    window = game_window(session, game, "in sway")
     shell = session.view(window)[0].get("shell")
     if shell != "xwayland":
         raise E2eFailure(f"with SDL_VIDEODRIVER=x11 the game window is a {shell} one, "
                          f"want xwayland")
     session.close_window(window)
-    try:
-        code = game.wait(STEP_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise E2eFailure("the game still runs after its window was closed") from None
+    code = exit_code(game)
     if code != 0:
         raise E2eFailure(f"the game ended with code {code}, want 0")
     print("driver named: with SDL_VIDEODRIVER=x11 the game is an xwayland window under sway",
           flush=True)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("case", choices=["gone-compositor", "driver-named"])
-    parser.add_argument("--linux-exe", required=True)
-    parser.add_argument("--probe")
-    parser.add_argument("--wayland-pointer")
-    parser.add_argument("--work-dir", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work_dir, exist_ok=True)
-    processes = Processes()
-    try:
-        if args.case == "gone-compositor":
-            gone_compositor(args, processes)
-        else:
-            driver_named(args, processes)
-    except wayland_session.Unavailable as reason:
-        print(f"SKIPPED: {reason}", flush=True)
-        return 77
-    except E2eFailure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr, flush=True)
-        return 1
-    finally:
-        processes.stop_all()
-    print("passed", flush=True)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wayland_session.run_check(__doc__, "case", {"gone-compositor": gone_compositor,
+                                                         "driver-named": driver_named}))

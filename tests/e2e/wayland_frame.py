@@ -13,7 +13,6 @@ game's own surface gets its picture, and the game runs on. A compositor
 that cannot start is a skip.
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -23,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import wayland_session  # noqa: E402
 import xwayland_session  # noqa: E402
-from x_session import E2eFailure, Processes, wait_for  # noqa: E402
+from x_session import E2eFailure, wait_for  # noqa: E402
 
 STEP_TIMEOUT = 20
 SERVER_SIDE = 2  # zxdg_toplevel_decoration_v1.mode
@@ -135,32 +134,6 @@ def check_sway(args, processes):
           flush=True)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("compositor", choices=["mutter", "sway"])
-    parser.add_argument("--linux-exe", required=True)
-    parser.add_argument("--wayland-pointer")
-    parser.add_argument("--work-dir", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work_dir, exist_ok=True)
-    processes = Processes()
-    try:
-        if args.compositor == "mutter":
-            check_mutter(args, processes)
-        else:
-            check_sway(args, processes)
-    except wayland_session.Unavailable as reason:
-        print(f"SKIPPED: {reason}", flush=True)
-        return 77
-    except E2eFailure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr, flush=True)
-        return 1
-    finally:
-        processes.stop_all()
-    print("passed", flush=True)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wayland_session.run_check(__doc__, "compositor", {"mutter": check_mutter,
+                                                               "sway": check_sway}))

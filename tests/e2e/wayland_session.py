@@ -12,17 +12,19 @@ sway unit; the session then tells every position and size in device pixels,
 as the screenshots and the pointer take them.
 """
 
+import argparse
 import json
 import os
 import pwd
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
 import images
-from x_session import E2eFailure, font_environment, wait_for
+from x_session import E2eFailure, Processes, font_environment, wait_for
 
 WIDTH, HEIGHT = 1280, 1024  # in sway's units, whatever the output's scale
 
@@ -282,3 +284,31 @@ class SwaySession:
 
     def start_program(self, argv, env, **kwargs):
         return self.processes.start(self.as_user + argv, env=env, **kwargs)
+
+
+def run_check(description, choice, checks):
+    """The command line of a run that makes one of `checks` (name: check(args,
+    processes)), named by the argument `choice`: exit code 0 when it passes,
+    1 when it fails, 77 (a skip) when its compositor cannot run here."""
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument(choice, choices=list(checks))
+    parser.add_argument("--linux-exe", required=True)
+    parser.add_argument("--probe", help="the nekoflip_x11_probe program")
+    parser.add_argument("--wayland-pointer", help="the wayland_pointer program")
+    parser.add_argument("--work-dir", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.work_dir, exist_ok=True)
+    processes = Processes()
+    try:
+        checks[getattr(args, choice)](args, processes)
+    except Unavailable as reason:
+        print(f"SKIPPED: {reason}", flush=True)
+        return 77
+    except E2eFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr, flush=True)
+        return 1
+    finally:
+        processes.stop_all()
+    print("passed", flush=True)
+    return 0

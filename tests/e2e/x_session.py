@@ -10,9 +10,12 @@ import os
 import select
 import signal
 import subprocess
-import time
+import sys
 
-import images
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import images  # noqa: E402
+import waiting  # noqa: E402
 
 
 def font_environment():
@@ -25,19 +28,23 @@ class E2eFailure(Exception):
     """A check of the end-to-end run failed; the message says which."""
 
 
-def wait_for(what, predicate, timeout, interval=0.05):
+def wait_for(what, predicate, timeout, interval=0.05, observe=None):
     """Polls predicate() until it returns a true value, which is returned.
 
-    Raises E2eFailure naming `what` when `timeout` seconds pass first.
+    `timeout` is in seconds of an unloaded machine and stretches under load
+    (waiting.py); observe() says what there is to see meanwhile. Raises
+    E2eFailure naming `what` and the last thing seen when the time runs out.
     """
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise E2eFailure(f"timed out after {timeout:g} s waiting for {what}")
-        time.sleep(interval)
+    try:
+        return waiting.wait_for(what, predicate, timeout, interval, observe)
+    except waiting.TimedOut as timed_out:
+        raise E2eFailure(str(timed_out)) from None
+
+
+def wait_exit(process, what, timeout):
+    """Waits until the process ends, with a deadline as wait_for's; its exit code."""
+    wait_for(what, lambda: process.poll() is not None, timeout)
+    return process.returncode
 
 
 class Processes:
@@ -134,11 +141,12 @@ class XSession:
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 20
+        deadline = waiting.Deadline(20)
         while not number.endswith(b"\n"):
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                raise E2eFailure("Xvfb did not report its display number within 20 s")
+            if not select.select([read_end], [], [], min(deadline.remaining(), 1.0))[0]:
+                if deadline.expired():
+                    raise E2eFailure(deadline.account("Xvfb to report its display number"))
+                continue
             chunk = os.read(read_end, 16)
             if not chunk:
                 raise E2eFailure(f"Xvfb ended (code {self.server.poll()}) before it was ready")

@@ -17,9 +17,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from x_session import E2eFailure, Processes, XSession  # noqa: E402
+import x_session  # noqa: E402
 
 SAMPLE, WORK, LATE_ERROR = sys.argv[1], sys.argv[2], sys.argv[3]
-DEADLINE = 20.0  # seconds to wait for anything the window system must do
+# Seconds of an unloaded machine to wait for anything the window system must
+# do; the waits stretch under load.
+DEADLINE = 20.0
 
 
 def fail(message):
@@ -32,13 +35,10 @@ def run(env, *args):
 
 
 def wait_for(what, probe):
-    end = time.monotonic() + DEADLINE
-    while time.monotonic() < end:
-        result = probe()
-        if result:
-            return result
-        time.sleep(0.1)
-    fail("gave up waiting for " + what)
+    try:
+        return x_session.wait_for(what, probe, DEADLINE, interval=0.1)
+    except E2eFailure as failure:
+        fail(str(failure))
 
 
 def find_window(env, name):
