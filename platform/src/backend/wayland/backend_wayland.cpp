@@ -29,7 +29,8 @@
 // Files: connection.cpp (the display, the globals, the outputs), windows.cpp
 // (surfaces, configures, scales, presents), frames.cpp (xdg_toplevel or
 // libdecor frame), shm_buffers.cpp (the buffers and their damage),
-// input.cpp (pointer and keyboard), boxes.cpp (message boxes).
+// input.cpp (the seat and its pointer), keyboard.cpp (keys), pointer_arrow.cpp
+// (the pointer's image), boxes.cpp (message boxes).
 #include "core/backend.h"
 #include "backend/wayland/boxes.h"
 #include "backend/wayland/connection.h"

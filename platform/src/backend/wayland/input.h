@@ -3,7 +3,9 @@
 // xkbcommon, as WM_KEYDOWN / WM_KEYUP with Windows' virtual-key codes (the
 // key's symbol on the layout's first level, so Shift leaves them alone),
 // repeated as the compositor's repeat rate asks. Keys for a window under a
-// modal box go to the box, as on Windows.
+// modal box go to the box, as on Windows. The seat and its pointer are in
+// input.cpp, the keyboard in keyboard.cpp, the pointer's arrow in
+// pointer_arrow.cpp.
 #pragma once
 
 #include <windows.h>
