@@ -4,8 +4,10 @@
 Starts the game in a private Xvfb, has the burst helper send the events
 through XTest (pointer moves and clicks off the board, and presses of keys
 other than Escape among them) and click a marked square, and checks that the
-computer's reply is on the screen within 5 s of the burst's end. This is a
-liveness bound, not a speed target: the measured time is printed.
+computer's reply is on the screen within 5 s of the burst's end, stretched by
+as much as the machine is slower than an unloaded one (as every wait of these
+runs is, tests/support/waiting.py). This is a liveness bound, not a speed
+target: the measured time is printed.
 
 With --stopped the game is stopped (SIGSTOP) while the burst and the click
 are sent and continued after: it then reads them all at once, and the click
@@ -17,11 +19,26 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x_session import E2eFailure, Processes, XSession, wait_for  # noqa: E402
+import waiting  # noqa: E402
 
-LIMIT_MS = 5000
+LIMIT_MS = 5000  # at full speed
+
+
+def least_share_until_exit(process, what, timeout):
+    """Waits for the process to end, measuring this process's processor share
+    meanwhile; returns the least share seen."""
+    least = waiting.processor_share()
+    deadline = waiting.Deadline(timeout)
+    while process.poll() is None:
+        if deadline.expired():
+            raise E2eFailure(deadline.account(what))
+        least = min(least, waiting.processor_share())
+        time.sleep(waiting.SAMPLE_EVERY)
+    return least
 
 
 def main():
@@ -43,10 +60,8 @@ def main():
     first = helper_run.stdout.readline()
     if stopped:
         os.kill(game.pid, signal.SIGCONT)
-    try:
-        out, err = helper_run.communicate(timeout=120)
-    except subprocess.TimeoutExpired:
-        raise E2eFailure("the burst helper did not finish within 120 s") from None
+    share = least_share_until_exit(helper_run, "the burst helper to finish", 120)
+    out, err = helper_run.communicate()
     print(out.strip())
     if helper_run.returncode != 0 or read.strip() != "board" or first.strip() != "sent":
         raise E2eFailure(f"the burst helper failed: {err.strip()}")
@@ -56,9 +71,12 @@ def main():
     with open(f"/proc/{game.pid}/status") as status:
         peak = next(line.split()[1] for line in status if line.startswith("VmHWM:"))
     print(f"the game's peak resident memory: {int(peak) / 1024:.1f} MiB")
-    if float(fields["reply_ms"]) > LIMIT_MS:
+    limit = LIMIT_MS * waiting.slowness_setting() / share
+    print(f"this process had as little as {share:.0%} of a processor: the reply's bound is "
+          f"{limit:.0f} ms")
+    if float(fields["reply_ms"]) > limit:
         raise E2eFailure(f"the reply came {fields['reply_ms']} ms after the burst, "
-                         f"over {LIMIT_MS} ms")
+                         f"over {limit:.0f} ms")
     processes.stop(game)
 
 
