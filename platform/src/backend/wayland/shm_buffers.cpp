@@ -118,6 +118,22 @@ ShmPicture::Buffer* ShmPicture::MakeBuffer(int width, int height) {
     return buffers_.back().get();
 }
 
+namespace {
+
+void CopyRect(std::uint32_t* to, std::ptrdiff_t toStride, const ShownPixels& from, RECT rect) {
+    rect.left = std::max<LONG>(rect.left, 0);
+    rect.top = std::max<LONG>(rect.top, 0);
+    rect.right = std::min<LONG>(rect.right, from.width);
+    rect.bottom = std::min<LONG>(rect.bottom, from.height);
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + rect.left,
+                    from.pixels + static_cast<std::ptrdiff_t>(y) * from.stride + rect.left,
+                    static_cast<std::size_t>(rect.right - rect.left) * 4);
+    }
+}
+
+}  // namespace
+
 bool ShmPicture::Show(wl_surface* surface, const ShownPixels& shown,
                       const std::vector<RECT>& changed, bool everything) {
     if (shown.width <= 0 || shown.height <= 0) {
@@ -139,23 +155,11 @@ bool ShmPicture::Show(wl_surface* surface, const ShownPixels& shown,
     if (buffer == nullptr) {
         return false;
     }
-    const RECT whole{0, 0, shown.width, shown.height};
-    auto copy = [&](RECT rect) {
-        rect.left = std::max<LONG>(rect.left, 0);
-        rect.top = std::max<LONG>(rect.top, 0);
-        rect.right = std::min<LONG>(rect.right, shown.width);
-        rect.bottom = std::min<LONG>(rect.bottom, shown.height);
-        for (LONG y = rect.top; y < rect.bottom; ++y) {
-            std::memcpy(buffer->data + static_cast<std::ptrdiff_t>(y) * shown.width + rect.left,
-                        shown.pixels + static_cast<std::ptrdiff_t>(y) * shown.stride + rect.left,
-                        static_cast<std::size_t>(rect.right - rect.left) * 4);
-        }
-    };
     if (buffer->allStale) {
-        copy(whole);
+        CopyRect(buffer->data, shown.width, shown, RECT{0, 0, shown.width, shown.height});
     } else {
         for (const RECT& rect : buffer->stale) {
-            copy(rect);
+            CopyRect(buffer->data, shown.width, shown, rect);
         }
     }
     buffer->stale.clear();
@@ -232,6 +236,25 @@ bool ShmPicture::ShowLent(wl_surface* surface, const std::vector<RECT>& changed,
                   [&](const std::unique_ptr<Buffer>& b) { return !b->busy && b.get() != lent_; });
     Send(surface, *lent_);
     return true;
+}
+
+void ShmPicture::ShowCopy(wl_surface* surface, const ShownPixels& shown,
+                          const std::vector<RECT>& changed, bool everything) {
+    std::ptrdiff_t stride = 0;
+    bool fresh = false;
+    std::uint32_t* target = Lend(shown.width, shown.height, stride, fresh);
+    if (target == nullptr) {
+        return;  // no memory for it: said once, and the window keeps its last picture
+    }
+    everything = everything || fresh;
+    if (everything) {
+        CopyRect(target, stride, shown, RECT{0, 0, shown.width, shown.height});
+    } else {
+        for (const RECT& rect : changed) {
+            CopyRect(target, stride, shown, rect);
+        }
+    }
+    ShowLent(surface, changed, everything);
 }
 
 }  // namespace w32layer::backend::wayland

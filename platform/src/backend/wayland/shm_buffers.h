@@ -43,6 +43,12 @@ class ShmPicture {
     std::uint32_t* Lend(int width, int height, std::ptrdiff_t& stride, bool& fresh);
     // Sends the lent buffer with what changed in it.
     bool ShowLent(wl_surface* surface, const std::vector<RECT>& changed, bool everything);
+    // Copies what changed into the lent buffer, of the picture's size, and
+    // sends it as ShowLent does: one buffer, for pixels the core keeps
+    // elsewhere (the device pixels of a scaled window), where Show would
+    // keep up to three. Never waits for a buffer.
+    void ShowCopy(wl_surface* surface, const ShownPixels& shown, const std::vector<RECT>& changed,
+                  bool everything);
     // Whether a buffer came back since this was last asked.
     static bool TakeReleased();
     // Forgets the buffers (the compositor drops its own references).

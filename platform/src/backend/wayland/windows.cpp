@@ -79,6 +79,22 @@ ShownPixels PixelsToShow(const PixelBuffer& buffer) {
     return {buffer.data, buffer.stride, buffer.width, buffer.height};
 }
 
+// Sends the picture: the lent buffer the core drew into, else a copy of the
+// core's pixels. A scaled window's device pixels go through one buffer of
+// their own, once the core keeps its client pixels out of the lent one.
+// False when the picture waits for a buffer the compositor gives back.
+bool SendPicture(Window& window, const PixelBuffer& pixels, const ShownPixels& shown,
+                 const std::vector<RECT>& changed, bool everything) {
+    if (pixels.lent && pixels.scale.Unit()) {
+        return window.picture.ShowLent(window.surface, changed, everything);
+    }
+    if (!pixels.lent && !pixels.scale.Unit()) {
+        window.picture.ShowCopy(window.surface, shown, changed, everything);
+        return true;
+    }
+    return window.picture.Show(window.surface, shown, changed, everything);
+}
+
 // Tells the surface how its buffers map onto window units: an integer scale
 // through the buffer scale, any other through the viewport, whose
 // destination is the client size.
@@ -267,9 +283,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     TellScale(*window, pixels);
     window->shownWidth = shown.width;
     window->shownHeight = shown.height;
-    window->waiting = pixels.lent
-                          ? !window->picture.ShowLent(window->surface, changed, everything)
-                          : !window->picture.Show(window->surface, shown, changed, everything);
+    window->waiting = !SendPicture(*window, pixels, shown, changed, everything);
     wl_display_flush(Connection().display);
 }
 
@@ -300,8 +314,7 @@ void PresentWaiting() {
             PresentWhole(window);
             continue;
         }
-        window.waiting = pixels->lent ? !window.picture.ShowLent(window.surface, {}, false)
-                                      : !window.picture.Show(window.surface, shown, {}, false);
+        window.waiting = !SendPicture(window, *pixels, shown, {}, false);
     }
     wl_display_flush(Connection().display);
 }
