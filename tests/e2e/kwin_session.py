@@ -69,8 +69,13 @@ class KWinSession:
         self.width, self.height = edge(scale, WIDTH), edge(scale, HEIGHT)
         self.as_user, user = _run_as_user()
         # The user gets copies of what it runs, and the fonts' configuration,
-        # in a folder of this session's own, removed with it.
-        stage = tempfile.mkdtemp(prefix="nekoflip-kwin-", dir=work_dir)
+        # in a folder of this session's own, removed with it: in the work
+        # folder, or where the user can reach when that is closed to it (a
+        # build tree under /root).
+        os.makedirs(work_dir, exist_ok=True)
+        reachable = subprocess.run(self.as_user + ["test", "-x", work_dir],
+                                   capture_output=True).returncode == 0
+        stage = tempfile.mkdtemp(prefix="nekoflip-kwin-", dir=work_dir if reachable else None)
         os.chmod(stage, 0o755)
         processes.add_cleanup(lambda: shutil.rmtree(stage, ignore_errors=True))
         self._staged = {}
