@@ -11,8 +11,10 @@
 #pragma once
 
 #include "gdi/surface.h"
+#include "shared/device_scale.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -84,7 +86,17 @@ struct TextOp {
     bool operator==(const TextOp&) const = default;
 };
 
-using Op = std::variant<FillOp, EllipseOp, LineOp, CopyOp, TextOp>;
+// A triangle with smooth edges: each pixel takes the colour in proportion to
+// how much of it the triangle covers, over what is there already. Corners in
+// 1/256 of a pixel, so a shape made for one size keeps its proportions at others.
+struct SmoothTriangleOp {
+    static constexpr int kUnit = 256;
+    std::array<int, 3> x{}, y{};
+    std::uint32_t pixel = 0;
+    bool operator==(const SmoothTriangleOp&) const = default;
+};
+
+using Op = std::variant<FillOp, EllipseOp, LineOp, CopyOp, TextOp, SmoothTriangleOp>;
 
 class EllipseShape;
 // The figure of an ellipse of this size (the last one is kept).
@@ -94,9 +106,27 @@ const EllipseShape& EllipseShapeOf(int width, int height);
 void PaintTextLine(const Surface& surface, const Area& clip, fonts::FontFace& face,
                    const std::u32string& line, int x, int baseline, std::uint32_t ink, bool mono);
 
-// Paints a call onto a surface, clipped to the surface's bounds.
-void Paint(const Surface& surface, const Op& op);
+// Where calls are painted: `surface` in the calls' own coordinates or, given
+// a scale, a window's device pixels, the calls first shifted by
+// (offsetX, offsetY) client pixels.
+struct Target {
+    Surface surface;
+    const DeviceScale* scale = nullptr;
+    int offsetX = 0, offsetY = 0;
+};
+
+// Paints a call onto a target, clipped to its surface's bounds. The one place
+// that tells the kinds of call apart, for the 1x painter (paint.cpp,
+// paint_text.cpp) and the scaled one (scaled_paint.cpp) alike.
+void Paint(const Target& target, const Op& op);
+inline void Paint(const Surface& surface, const Op& op) {
+    Paint(Target{surface}, op);
+}
 void PaintText(const Surface& surface, const TextOp& op);
+// The triangle with its corners first shifted by (offsetX, offsetY), then
+// multiplied by scale: surface pixels are 1/scale of the call's.
+void PaintSmoothTriangle(const Surface& surface, const SmoothTriangleOp& op, double scale,
+                         int offsetX, int offsetY);
 // Every pixel a call can change lies inside this area.
 Area BoundsOf(const Op& op);
 

@@ -138,14 +138,14 @@ void Object::operator delete(void* memory, std::size_t size) {
 
 void KeepStore(std::shared_ptr<PixelStore> store) {
     if (store != nullptr && store.use_count() == 1) {
+        store->Changed();  // its bitmap is gone, and what was made from it
         g_spareStore = std::move(store);
     }
 }
 
 std::shared_ptr<PixelStore> StoreFor(std::size_t count) {
     if (g_spareStore != nullptr && g_spareStore->size == count) {
-        g_spareStore->id = NewContentId();
-        g_spareStore->larger.reset();
+        g_spareStore->Changed();
         return std::move(g_spareStore);
     }
     g_spareStore.reset();  // not a size the program uses now
@@ -166,6 +166,12 @@ fonts::FontFace* FaceOf(Font& font) {
 PixelStore::PixelStore(std::size_t count)
     // Left unfilled: a bitmap that is never read never has its pages touched.
     : data(new std::uint32_t[count]), size(count), id(NewContentId()) {}
+
+void PixelStore::Changed() {
+    id = NewContentId();
+    larger.reset();
+    resampled = {};
+}
 
 std::uint64_t NewContentId() {
     static std::uint64_t last = 0;
@@ -393,6 +399,13 @@ void GiveBackKeptMemory() {
     }
     gdi::g_spareStore.reset();
     gdi::DropKeptList();
+    for (gdi::Slot& slot : gdi::TheRegistry().slots) {
+        if (slot.object != nullptr && slot.object->kind == gdi::Kind::Bitmap) {
+            if (auto& store = static_cast<gdi::Bitmap&>(*slot.object).store; store != nullptr) {
+                store->resampled = {};
+            }
+        }
+    }
 }
 
 }  // namespace w32layer

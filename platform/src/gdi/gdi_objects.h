@@ -55,6 +55,18 @@ struct PixelStore {
         std::vector<std::uint32_t> pixels;
     };
     std::shared_ptr<const std::vector<Larger>> larger;
+    // The contents resampled for a window's scale onto a destination of a
+    // given size, the last few kept (see scaled_paint.cpp): a copy made at a
+    // scale again takes them instead of resampling.
+    struct Resampled {
+        double scale = 1.0;
+        int sourceX = 0, sourceY = 0, width = 0, height = 0;  // the part copied
+        int deviceWidth = 0, deviceHeight = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    mutable std::vector<Resampled> resampled;
+    // The contents are about to change: a new id, and what was made from the old ones goes.
+    void Changed();
 };
 std::uint64_t NewContentId();
 // A store of count pixels (contents undefined): the last freed bitmap's when

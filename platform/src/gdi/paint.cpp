@@ -3,22 +3,24 @@
 
 #include "gdi/ellipse_shape.h"
 #include "gdi/line_walk.h"
+#include "gdi/scaled_paint.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace w32layer::gdi {
 namespace {
 
-void PaintFill(const Surface& surface, const FillOp& op) {
+void PaintUnscaled(const Surface& surface, const FillOp& op) {
     FillArea(surface, op.area.left, op.area.top, op.area.right, op.area.bottom, op.pixel);
 }
 
 // The figure and its outline for one row: the outline is every pixel of the
 // figure with a neighbour (left, right, above, below) outside it.
-void PaintEllipse(const Surface& surface, const EllipseOp& op) {
+void PaintUnscaled(const Surface& surface, const EllipseOp& op) {
     const EllipseShape& shape = EllipseShapeOf(op.width, op.height);
     if (shape.Empty()) {
         return;
@@ -67,7 +69,7 @@ void PaintEllipse(const Surface& surface, const EllipseOp& op) {
     }
 }
 
-void PaintLine(const Surface& surface, const LineOp& op) {
+void PaintUnscaled(const Surface& surface, const LineOp& op) {
     const long long x0 = op.fromX, y0 = op.fromY, x1 = op.toX, y1 = op.toY;
     // Nothing to draw when the line's box misses the surface.
     if ((x0 < surface.left && x1 < surface.left) || (y0 < surface.top && y1 < surface.top) ||
@@ -95,7 +97,7 @@ void PaintLine(const Surface& surface, const LineOp& op) {
     });
 }
 
-void PaintCopy(const Surface& surface, const CopyOp& op) {
+void PaintUnscaled(const Surface& surface, const CopyOp& op) {
     const int x0 = std::max(op.x, surface.left);
     const int x1 = std::min(op.x + op.width, surface.right);
     const int y0 = std::max(op.y, surface.top);
@@ -130,6 +132,46 @@ void PaintCopy(const Surface& surface, const CopyOp& op) {
     }
 }
 
+void PaintUnscaled(const Surface& surface, const TextOp& op) {
+    PaintText(surface, op);
+}
+
+void PaintUnscaled(const Surface& surface, const SmoothTriangleOp& op) {
+    PaintSmoothTriangle(surface, op, 1.0, 0, 0);
+}
+
+Area BoundsOfCall(const FillOp& call) {
+    return call.area;
+}
+Area BoundsOfCall(const EllipseOp& call) {
+    return Area{call.left, call.top, ClampToInt(static_cast<long long>(call.left) + call.width),
+                ClampToInt(static_cast<long long>(call.top) + call.height)};
+}
+Area BoundsOfCall(const LineOp& call) {
+    return Area{std::min(call.fromX, call.toX), std::min(call.fromY, call.toY),
+                ClampToInt(static_cast<long long>(std::max(call.fromX, call.toX)) + 1),
+                ClampToInt(static_cast<long long>(std::max(call.fromY, call.toY)) + 1)};
+}
+Area BoundsOfCall(const CopyOp& call) {
+    return Area{call.x, call.y, call.x + call.width, call.y + call.height};
+}
+Area BoundsOfCall(const TextOp& call) {
+    return call.clip;
+}
+// A pixel more on every side: scaled, a corner's partly covered device pixel
+// may lie in the span of the client pixel next to it.
+Area BoundsOfCall(const SmoothTriangleOp& call) {
+    const auto [left, right] = std::minmax({call.x[0], call.x[1], call.x[2]});
+    const auto [top, bottom] = std::minmax({call.y[0], call.y[1], call.y[2]});
+    auto down = [](int v) {
+        return static_cast<int>(std::floor(static_cast<double>(v) / SmoothTriangleOp::kUnit));
+    };
+    auto up = [](int v) {
+        return static_cast<int>(std::ceil(static_cast<double>(v) / SmoothTriangleOp::kUnit));
+    };
+    return Area{down(left) - 1, down(top) - 1, up(right) + 1, up(bottom) + 1};
+}
+
 }  // namespace
 
 const EllipseShape& EllipseShapeOf(int width, int height) {
@@ -154,46 +196,20 @@ bool CopyOp::operator==(const CopyOp& other) const {
            background == other.background;
 }
 
-void Paint(const Surface& surface, const Op& op) {
+void Paint(const Target& target, const Op& op) {
     std::visit(
         [&](const auto& call) {
-            using T = std::decay_t<decltype(call)>;
-            if constexpr (std::is_same_v<T, FillOp>) {
-                PaintFill(surface, call);
-            } else if constexpr (std::is_same_v<T, EllipseOp>) {
-                PaintEllipse(surface, call);
-            } else if constexpr (std::is_same_v<T, LineOp>) {
-                PaintLine(surface, call);
-            } else if constexpr (std::is_same_v<T, CopyOp>) {
-                PaintCopy(surface, call);
+            if (target.scale != nullptr) {
+                PaintScaled(target, call);
             } else {
-                PaintText(surface, call);
+                PaintUnscaled(target.surface, call);
             }
         },
         op);
 }
 
 Area BoundsOf(const Op& op) {
-    return std::visit(
-        [](const auto& call) -> Area {
-            using T = std::decay_t<decltype(call)>;
-            if constexpr (std::is_same_v<T, FillOp>) {
-                return call.area;
-            } else if constexpr (std::is_same_v<T, EllipseOp>) {
-                return Area{call.left, call.top,
-                            ClampToInt(static_cast<long long>(call.left) + call.width),
-                            ClampToInt(static_cast<long long>(call.top) + call.height)};
-            } else if constexpr (std::is_same_v<T, LineOp>) {
-                return Area{std::min(call.fromX, call.toX), std::min(call.fromY, call.toY),
-                            ClampToInt(static_cast<long long>(std::max(call.fromX, call.toX)) + 1),
-                            ClampToInt(static_cast<long long>(std::max(call.fromY, call.toY)) + 1)};
-            } else if constexpr (std::is_same_v<T, CopyOp>) {
-                return Area{call.x, call.y, call.x + call.width, call.y + call.height};
-            } else {
-                return call.clip;
-            }
-        },
-        op);
+    return std::visit([](const auto& call) { return BoundsOfCall(call); }, op);
 }
 
 }  // namespace w32layer::gdi

@@ -115,7 +115,7 @@ void MakePixels(Bitmap& bitmap) {
     for (const Op& op : bitmap.pending->ops) {
         Paint(surface, op);
     }
-    bitmap.store->id = NewContentId();
+    bitmap.store->Changed();
     bitmap.pending.reset();  // only now: a failure above leaves the list to try again
 }
 

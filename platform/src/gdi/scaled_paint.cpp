@@ -37,8 +37,12 @@ void FillDevice(const Surface& device, const DeviceBox& box, std::uint32_t pixel
     FillArea(device, box.left, box.top, box.right, box.bottom, pixel);
 }
 
-void ScaledLine(const Surface& device, const LineOp& op, const DeviceScale& scale, int offsetX,
-                int offsetY) {
+}  // namespace
+
+void PaintScaled(const Target& target, const LineOp& op) {
+    const Surface& device = target.surface;
+    const DeviceScale& scale = *target.scale;
+    const int offsetX = target.offsetX, offsetY = target.offsetY;
     const long long x0 = op.fromX, y0 = op.fromY, x1 = op.toX, y1 = op.toY;
     if (y0 == y1 || x0 == x1) {
         // The client pixels the line takes, as one box: the last point is left out.
@@ -66,8 +70,10 @@ void ScaledLine(const Surface& device, const LineOp& op, const DeviceScale& scal
 
 // The scaled figure, with an outline as thick as a scaled one-pixel pen: the
 // figure less the figure inset by that much on every side.
-void ScaledEllipse(const Surface& device, const EllipseOp& op, const DeviceScale& scale,
-                   int offsetX, int offsetY) {
+void PaintScaled(const Target& target, const EllipseOp& op) {
+    const Surface& device = target.surface;
+    const DeviceScale& scale = *target.scale;
+    const int offsetX = target.offsetX, offsetY = target.offsetY;
     if (!op.outline && !op.fill) {
         return;
     }
@@ -115,6 +121,8 @@ void ScaledEllipse(const Surface& device, const EllipseOp& op, const DeviceScale
     }
 }
 
+namespace {
+
 // One axis of a smooth sample: the two neighbouring pixels and the weight of
 // the second (0..256), for pixel-centre position `at`, kept inside [lo, hi).
 struct Tap {
@@ -146,8 +154,81 @@ std::uint32_t Bilinear(const std::uint32_t* top, const std::uint32_t* bottom, co
     return out;
 }
 
-void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scale, int offsetX,
-                int offsetY) {
+// The picture a copy samples: the source's own pixels or a larger drawing of them.
+struct Picture {
+    const std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    int factor = 1;  // its pixels per 1x pixel
+};
+
+// The copy's source resampled smoothly onto a destination box `width` x
+// `height` device pixels: the part [x0, x1) x [y0, y1) of it (box
+// coordinates), written from `out` on, rows `outStride` apart.
+void Resample(const CopyOp& op, const Picture& picture, long long width, long long height,
+              long long x0, long long x1, long long y0, long long y1, std::uint32_t* out,
+              std::ptrdiff_t outStride) {
+    const double stepX = static_cast<double>(op.width) / static_cast<double>(width);
+    const double stepY = static_cast<double>(op.height) / static_cast<double>(height);
+    const int factor = picture.factor;
+    const int sx0 = op.sourceX * factor, sy0 = op.sourceY * factor;
+    const int sx1 = (op.sourceX + op.width) * factor, sy1 = (op.sourceY + op.height) * factor;
+    // Where a device pixel's centre falls in the picture.
+    std::vector<Tap> columns(static_cast<std::size_t>(x1 - x0));
+    for (long long x = x0; x < x1; ++x) {
+        const double at = op.sourceX + (static_cast<double>(x) + 0.5) * stepX;
+        columns[static_cast<std::size_t>(x - x0)] = TapAt(at * factor - 0.5, sx0, sx1);
+    }
+    for (long long y = y0; y < y1; ++y) {
+        const double at = op.sourceY + (static_cast<double>(y) + 0.5) * stepY;
+        const Tap row = TapAt(at * factor - 0.5, sy0, sy1);
+        const std::uint32_t* top = picture.pixels + row.first * picture.stride;
+        const std::uint32_t* bottom = picture.pixels + row.second * picture.stride;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            out[i] = Bilinear(top, bottom, columns[i], row.weight);
+        }
+        out += outStride;
+    }
+}
+
+// A disc is drawn the same size at the same scale frame after frame: its
+// resampled picture is kept with the source's contents, which drop it when
+// they change or go. Larger destinations (a whole window's copy) are not kept.
+constexpr long long kMostKeptPixels = 256 * 256;
+constexpr std::size_t kMostKeptPictures = 4;
+
+const std::uint32_t* KeptResample(const CopyOp& op, const Picture& picture, long long width,
+                                  long long height, double scale) {
+    std::vector<PixelStore::Resampled>& kept = op.source->resampled;
+    for (const PixelStore::Resampled& made : kept) {
+        if (made.scale == scale && made.sourceX == op.sourceX && made.sourceY == op.sourceY &&
+            made.width == op.width && made.height == op.height && made.deviceWidth == width &&
+            made.deviceHeight == height) {
+            return made.pixels.data();
+        }
+    }
+    PixelStore::Resampled made;
+    made.scale = scale;
+    made.sourceX = op.sourceX;
+    made.sourceY = op.sourceY;
+    made.width = op.width;
+    made.height = op.height;
+    made.deviceWidth = static_cast<int>(width);
+    made.deviceHeight = static_cast<int>(height);
+    made.pixels.resize(static_cast<std::size_t>(width * height));
+    Resample(op, picture, width, height, 0, width, 0, height, made.pixels.data(), width);
+    if (kept.size() >= kMostKeptPictures) {
+        kept.erase(kept.begin());  // the oldest
+    }
+    kept.push_back(std::move(made));
+    return kept.back().pixels.data();
+}
+
+}  // namespace
+
+void PaintScaled(const Target& target, const CopyOp& op) {
+    const Surface& device = target.surface;
+    const DeviceScale& scale = *target.scale;
+    const int offsetX = target.offsetX, offsetY = target.offsetY;
     const DeviceBox to{scale.Edge(static_cast<long long>(op.x) + offsetX),
                        scale.Edge(static_cast<long long>(op.y) + offsetY),
                        scale.Edge(static_cast<long long>(op.x) + op.width + offsetX),
@@ -161,64 +242,55 @@ void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scal
     }
     // The nearest larger picture (the largest when none is as large as the
     // scale); masks and their conversions take the 1x picture, sampled nearest.
-    const std::uint32_t* pixels = op.source->data.get();
-    std::ptrdiff_t stride = op.sourceStride;
-    int factor = 1;
+    Picture picture{op.source->data.get(), op.sourceStride, 1};
     if (op.convert == CopyOp::Convert::None && op.source->larger != nullptr) {
         for (const PixelStore::Larger& larger : *op.source->larger) {
-            if (factor >= scale.factor) {
+            if (picture.factor >= scale.factor) {
                 break;
             }
-            pixels = larger.pixels.data();
-            stride = larger.width;
-            factor = larger.factor;
+            picture = Picture{larger.pixels.data(), larger.width, larger.factor};
         }
     }
+    const long long width = to.right - to.left, height = to.bottom - to.top;
+    const int factor = picture.factor;
     // A picture drawn at exactly this scale lands pixel for pixel.
-    if (factor == scale.factor && to.right - to.left == static_cast<long long>(op.width) * factor &&
-        to.bottom - to.top == static_cast<long long>(op.height) * factor) {
+    if (factor == scale.factor && width == static_cast<long long>(op.width) * factor &&
+        height == static_cast<long long>(op.height) * factor) {
         for (long long y = y0; y < y1; ++y) {
-            const std::uint32_t* in = pixels + (op.sourceY * factor + (y - to.top)) * stride +
+            const std::uint32_t* in = picture.pixels +
+                                      (op.sourceY * factor + (y - to.top)) * picture.stride +
                                       op.sourceX * factor + (x0 - to.left);
             std::copy_n(in, x1 - x0, &device.At(static_cast<int>(x0), static_cast<int>(y)));
         }
         return;
     }
-    const double stepX = static_cast<double>(op.width) / static_cast<double>(to.right - to.left);
-    const double stepY = static_cast<double>(op.height) / static_cast<double>(to.bottom - to.top);
-    // Where a device pixel's centre falls in the source, in 1x pixels.
-    auto sourceX = [&](long long x) {
-        return op.sourceX + (static_cast<double>(x - to.left) + 0.5) * stepX;
-    };
-    auto sourceY = [&](long long y) {
-        return op.sourceY + (static_cast<double>(y - to.top) + 0.5) * stepY;
-    };
     if (op.convert == CopyOp::Convert::None) {
-        const int sx0 = op.sourceX * factor, sy0 = op.sourceY * factor;
-        const int sx1 = (op.sourceX + op.width) * factor, sy1 = (op.sourceY + op.height) * factor;
-        std::vector<Tap> columns(static_cast<std::size_t>(x1 - x0));
-        for (long long x = x0; x < x1; ++x) {
-            columns[static_cast<std::size_t>(x - x0)] = TapAt(sourceX(x) * factor - 0.5, sx0, sx1);
+        std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y0));
+        if (width * height > kMostKeptPixels) {
+            Resample(op, picture, width, height, x0 - to.left, x1 - to.left, y0 - to.top,
+                     y1 - to.top, out, device.stride);
+            return;
         }
+        const std::uint32_t* kept = KeptResample(op, picture, width, height, scale.factor);
         for (long long y = y0; y < y1; ++y) {
-            const Tap row = TapAt(sourceY(y) * factor - 0.5, sy0, sy1);
-            const std::uint32_t* top = pixels + row.first * stride;
-            const std::uint32_t* bottom = pixels + row.second * stride;
-            std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y));
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                out[i] = Bilinear(top, bottom, columns[i], row.weight);
-            }
+            std::copy_n(kept + (y - to.top) * width + (x0 - to.left), x1 - x0, out);
+            out += device.stride;
         }
         return;
     }
+    // Where a device pixel's centre falls in the source, in 1x pixels.
+    const double stepX = static_cast<double>(op.width) / static_cast<double>(width);
+    const double stepY = static_cast<double>(op.height) / static_cast<double>(height);
     for (long long y = y0; y < y1; ++y) {
-        const int iy = std::clamp(static_cast<int>(std::floor(sourceY(y))), op.sourceY,
-                                  op.sourceY + op.height - 1);
+        const double atY = op.sourceY + (static_cast<double>(y - to.top) + 0.5) * stepY;
+        const int iy =
+            std::clamp(static_cast<int>(std::floor(atY)), op.sourceY, op.sourceY + op.height - 1);
         std::uint32_t* out = &device.At(static_cast<int>(x0), static_cast<int>(y));
         for (long long x = x0; x < x1; ++x) {
-            const int ix = std::clamp(static_cast<int>(std::floor(sourceX(x))), op.sourceX,
+            const double atX = op.sourceX + (static_cast<double>(x - to.left) + 0.5) * stepX;
+            const int ix = std::clamp(static_cast<int>(std::floor(atX)), op.sourceX,
                                       op.sourceX + op.width - 1);
-            const std::uint32_t in = pixels[iy * stride + ix];
+            const std::uint32_t in = picture.pixels[iy * picture.stride + ix];
             if (op.convert == CopyOp::Convert::MonoToColour) {
                 out[x - x0] = in != 0 ? op.white : op.black;
             } else {
@@ -230,8 +302,10 @@ void ScaledCopy(const Surface& device, const CopyOp& op, const DeviceScale& scal
 
 // Text from the face at the scaled size: each line keeps its baseline and
 // its middle on the scaled grid, so centred text stays centred.
-void ScaledText(const Surface& device, const TextOp& op, const DeviceScale& scale, int offsetX,
-                int offsetY) {
+void PaintScaled(const Target& target, const TextOp& op) {
+    const Surface& device = target.surface;
+    const DeviceScale& scale = *target.scale;
+    const int offsetX = target.offsetX, offsetY = target.offsetY;
     if (op.face == nullptr) {
         return;
     }
@@ -268,7 +342,9 @@ void ScaledText(const Surface& device, const TextOp& op, const DeviceScale& scal
                   op.ink, op.mono);
 }
 
-}  // namespace
+void PaintScaled(const Target& target, const SmoothTriangleOp& op) {
+    PaintSmoothTriangle(target.surface, op, target.scale->factor, target.offsetX, target.offsetY);
+}
 
 Surface DeviceSurface(PixelBuffer& buffer) {
     Surface surface;
@@ -283,30 +359,15 @@ Surface DeviceSurface(PixelBuffer& buffer) {
     return surface;
 }
 
-void PaintScaled(const Surface& device, const Op& op, const DeviceScale& scale, int offsetX,
-                 int offsetY) {
-    std::visit(
-        [&](const auto& call) {
-            using T = std::decay_t<decltype(call)>;
-            if constexpr (std::is_same_v<T, FillOp>) {
-                FillDevice(device, ScaledBox(call.area, scale, offsetX, offsetY), call.pixel);
-            } else if constexpr (std::is_same_v<T, EllipseOp>) {
-                ScaledEllipse(device, call, scale, offsetX, offsetY);
-            } else if constexpr (std::is_same_v<T, LineOp>) {
-                ScaledLine(device, call, scale, offsetX, offsetY);
-            } else if constexpr (std::is_same_v<T, CopyOp>) {
-                ScaledCopy(device, call, scale, offsetX, offsetY);
-            } else {
-                ScaledText(device, call, scale, offsetX, offsetY);
-            }
-        },
-        op);
+void PaintScaled(const Target& target, const FillOp& op) {
+    FillDevice(target.surface, ScaledBox(op.area, *target.scale, target.offsetX, target.offsetY),
+               op.pixel);
 }
 
 void PaintOnDevice(PixelBuffer& window, const Op& op) {
     const Surface device = DeviceSurface(window);
     if (device) {
-        PaintScaled(device, op, window.scale, 0, 0);
+        Paint(Target{device, &window.scale}, op);
     }
 }
 
@@ -326,8 +387,9 @@ void PaintDevicePart(PixelBuffer& window, const Area& box, const std::vector<Op>
     }
     device.pixels += static_cast<std::ptrdiff_t>(device.top) * device.stride + device.left;
     FillArea(device, device.left, device.top, device.right, device.bottom, 0);
+    const Target target{device, &scale, offsetX, offsetY};
     for (std::size_t i = 0; i < count; ++i) {
-        PaintScaled(device, ops[calls != nullptr ? calls[i] : i], scale, offsetX, offsetY);
+        Paint(target, ops[calls != nullptr ? calls[i] : i]);
     }
 }
 

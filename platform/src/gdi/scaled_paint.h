@@ -12,10 +12,14 @@ namespace w32layer::gdi {
 // The window's device pixels; empty at scale 1.
 Surface DeviceSurface(PixelBuffer& buffer);
 
-// Paints a call made in client coordinates, shifted by (offsetX, offsetY),
-// onto `device`, whose coordinates are device pixels.
-void PaintScaled(const Surface& device, const Op& op, const DeviceScale& scale, int offsetX,
-                 int offsetY);
+// Each kind of call made in client coordinates, painted on target.surface,
+// whose coordinates are device pixels at *target.scale (Paint chooses these).
+void PaintScaled(const Target& target, const FillOp& op);
+void PaintScaled(const Target& target, const EllipseOp& op);
+void PaintScaled(const Target& target, const LineOp& op);
+void PaintScaled(const Target& target, const CopyOp& op);
+void PaintScaled(const Target& target, const TextOp& op);
+void PaintScaled(const Target& target, const SmoothTriangleOp& op);
 
 // A call just painted on the window's client pixels: the same on its device pixels.
 void PaintOnDevice(PixelBuffer& window, const Op& op);

@@ -51,8 +51,7 @@ Surface SurfaceOf(const Dc& dc, Access access) {
             std::copy_n(bitmap->store->data.get(), bitmap->store->size, own->data.get());
             bitmap->store = std::move(own);
         }
-        bitmap->store->id = NewContentId();
-        bitmap->store->larger.reset();
+        bitmap->store->Changed();
     }
     surface.pixels = bitmap->store->data.get();
     surface.stride = bitmap->width;

@@ -38,19 +38,35 @@ IconPicture ProgramWindow(int size) {
     return picture;
 }
 
+// The resource number a shared icon's handle names, or 0.
+std::uintptr_t SharedIconId(HICON icon) {
+    const auto value = reinterpret_cast<std::uintptr_t>(icon);
+    if (value < kSharedIconBase || (value - kSharedIconBase) % 16 != 0) {
+        return 0;
+    }
+    return (value - kSharedIconBase) / 16;
+}
+
+constexpr std::uintptr_t kApplication = 32512, kWarning = 32515, kWinLogo = 32517;
+
+// Windows 10's warning sign: amber, point up, as wide as the icon, a 32nd of
+// its side clear above and below.
+constexpr IconTriangle kWarningTriangle{
+    {0.5, 0.0, 1.0}, {1.0 / 32, 31.0 / 32, 31.0 / 32}, RGB(255, 185, 0)};
+
 }  // namespace
 
 std::vector<IconPicture> SharedIconPictures(HICON icon) {
-    const auto value = reinterpret_cast<std::uintptr_t>(icon);
-    if (value < kSharedIconBase || (value - kSharedIconBase) % 16 != 0) {
-        return {};
-    }
-    const std::uintptr_t id = (value - kSharedIconBase) / 16;
     // IDI_APPLICATION and IDI_WINLOGO; the warning and question icons are not drawn.
-    if (id != 32512 && id != 32517) {
+    const std::uintptr_t id = SharedIconId(icon);
+    if (id != kApplication && id != kWinLogo) {
         return {};
     }
     return {ProgramWindow(16), ProgramWindow(32), ProgramWindow(48)};
+}
+
+const IconTriangle* SharedIconTriangle(HICON icon) {
+    return SharedIconId(icon) == kWarning ? &kWarningTriangle : nullptr;
 }
 
 }  // namespace w32layer

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,5 +22,16 @@ struct IconPicture {
 // The icon at 16, 32 and 48 pixels, smallest first; empty for a null handle
 // or one that names no shared icon the layer draws.
 std::vector<IconPicture> SharedIconPictures(HICON icon);
+
+// A shared icon drawn as a shape, afresh at whatever size and scale it is
+// drawn: a triangle of one colour, its corners as fractions of the icon's side.
+struct IconTriangle {
+    std::array<double, 3> x{}, y{};
+    COLORREF color = 0;
+};
+
+// The shape of IDI_WARNING (the message box writes its mark over it); null
+// for any other handle.
+const IconTriangle* SharedIconTriangle(HICON icon);
 
 }  // namespace w32layer
