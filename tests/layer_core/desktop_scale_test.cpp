@@ -1,6 +1,6 @@
 // Which scale a desktop's settings ask for, how an XSETTINGS property is read,
 // and the largest scale at which a window fits a work area.
-#include "backend/desktop_scale.h"
+#include "backend/sdl2/desktop_scale.h"
 #include "shared/device_scale.h"
 
 #include <gtest/gtest.h>

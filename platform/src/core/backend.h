@@ -8,36 +8,15 @@
 // (input, resizes, GetWindowFacts, the layer's own box window) and reads none
 // of its records.
 //
-//   sdl2      (backend_sdl2.cpp)      a real window per top-level window, through
-//                                     SDL2's video subsystem and its window surface;
-//                                     mouse buttons, keys, close, resize, minimise;
-//                                     message boxes as a second window drawn by the
-//                                     layer's own GDI, owned and modal under X11
-//                                     window managers and without one, floating
-//                                     xdg children on native Wayland; the picture
-//                                     kept on exposure; desktop scales from 1x to 4x,
-//                                     fractional included, and a Wayland output's
-//                                     scale, drawn at device resolution.
-//                                     Leaves out: maximise, mouse capture, IME and
-//                                     text input, multiple displays.
-//                                     On X11 it sleeps in poll() on the connection.
-//   wayland   (wayland/)              the layer's own Wayland client: xdg_toplevel windows
-//                                     drawn into wl_shm buffers sent with their damage,
-//                                     frames by the compositor or libdecor, boxes as xdg
-//                                     children of their owner, pointer and keys (xkbcommon),
-//                                     integer and fractional output scales drawn at device
-//                                     resolution. Taken in a Wayland session whose
-//                                     compositor answers, DISPLAY set or not, unless
-//                                     SDL_VIDEODRIVER or WIN32_LAYER_BACKEND names another.
-//                                     Leaves out: positions, maximise, window icons.
-//   headless  (backend_headless.cpp)  no display at all: a fake clock, scripted input
-//                                     and scripted message-box answers, every present
-//                                     recorded, a fixed 1920 x 1080 screen; driven
-//                                     through win32_layer/headless.h.
-//   web       (backend_web.cpp)       a browser page, built with emscripten and Asyncify:
-//                                     a frame and a <canvas> per top-level window, input
-//                                     through html5.h, message boxes drawn by the layer
-//                                     over a veil on their owner.
+// One folder a driver under backend/, whose main file opens with a banner in
+// one form (Driver, Supports, Limits, Depends on):
+//   sdl2      (backend/sdl2/backend_sdl2.cpp)  a real window through SDL2: X11 windows,
+//                                              and SDL's Wayland driver when asked for
+//   wayland   (backend/wayland/)               the layer's own Wayland client (wl_shm, no GL)
+//   headless  (backend/headless/)              no display: a fake clock, scripted input,
+//                                              every present recorded; for tests
+//   web       (backend/web/backend_web.cpp)    a browser page (emscripten)
+// backend/backend_choice.cpp picks one (Current() below).
 //
 // Everything runs on the thread that called WinMain.
 #pragma once

@@ -6,6 +6,7 @@
 #include "core/layer_state.h"
 #include "core/memory_notice.h"
 #include "core/painting.h"
+#include "core/window_manager.h"
 #include "core/timers.h"
 #include "core/window_events.h"
 

@@ -2,6 +2,7 @@
 #include "core/backend.h"
 #include "core/api_boundary.h"
 #include "core/painting.h"
+#include "core/window_manager.h"
 
 #include <algorithm>
 

@@ -5,9 +5,6 @@
 
 namespace w32layer::core {
 
-LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-void SendSize(HWND hwnd);
-
 // Adds a client rectangle (clipped to the client area) to the update region.
 void Invalidate(Window& window, const RECT& rect, bool erase);
 // A visible, not minimised window whose update region is not empty, oldest first.

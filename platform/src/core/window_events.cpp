@@ -2,6 +2,7 @@
 #include "core/client_pixels.h"
 #include "core/layer_state.h"
 #include "core/painting.h"
+#include "core/window_manager.h"
 #include "core/window_events.h"
 #include "core/window_frame.h"
 

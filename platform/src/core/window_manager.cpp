@@ -8,6 +8,7 @@
 #include "core/window_classes.h"
 #include "core/window_events.h"
 #include "core/window_frame.h"
+#include "core/window_manager.h"
 
 #include <algorithm>
 

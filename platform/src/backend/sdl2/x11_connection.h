@@ -1,8 +1,8 @@
 // The X connection under SDL's windows, for a backend that sleeps in poll()
 // on the connection itself: SDL's own wait and every SDL_PumpEvents read the
 // socket again, which costs a failing recvmsg each time nothing came. libX11
-// is reached through dlopen/dlsym (already loaded by SDL, never loaded here);
-// on another video driver there is no connection and the answers say so.
+// is reached through x11_library.h; on another video driver there is no
+// connection and the answers say so.
 #pragma once
 
 #include <SDL.h>

@@ -1,8 +1,8 @@
-// What the SDL2 backend asks of an X11 desktop beyond SDL's own calls: window
-// manager hints and the error handler. libX11 is reached
-// through dlopen/dlsym, as SDL itself reaches it, so the layer links no X11
-// and runs unchanged where SDL uses another video driver. Every function does
-// nothing (or returns the neutral answer) when the window is not an X11 one.
+// What the SDL2 driver asks of an X11 desktop beyond SDL's own calls: window
+// manager hints and the error handler. libX11 is reached through
+// x11_library.h, as SDL itself reaches it, so the layer links no X11 and runs
+// unchanged where SDL uses another video driver. Every function does nothing
+// (or returns the neutral answer) when the window is not an X11 one.
 #pragma once
 
 #include <SDL.h>

@@ -1,11 +1,8 @@
-#include "backend/x11_connection.h"
+#include "backend/sdl2/x11_connection.h"
 
-#include "backend/x11_events_sdl2.h"
-#include "backend/x11_window_of_sdl2.h"
+#include "backend/sdl2/x11_events.h"
+#include "backend/sdl2/x11_library.h"
 
-#include <SDL_syswm.h>
-
-#include <dlfcn.h>
 #include <poll.h>
 
 namespace w32layer::backend::x11 {
@@ -14,20 +11,14 @@ namespace {
 bool g_requestsNoted = true;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
 Bool Never(Display*, XEvent*, XPointer) {
     return False;
 }
-#endif
-
-#if defined(SDL_VIDEO_DRIVER_X11)
 
 struct Connection {
     Display* display = nullptr;
     int fd = -1;
-    int (*queueLength)(Display*) = nullptr;
-    int (*flush)(Display*) = nullptr;
-    Bool (*checkIfEvent)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer),
-                         XPointer) = nullptr;
 };
 
 Connection g_connection;
@@ -43,29 +34,12 @@ void NoteConnection(SDL_Window* window) {
     }
     Display* display = nullptr;
     Window id = 0;
-    if (!X11WindowOf(window, display, id)) {
+    if (Xlib() == nullptr || !X11WindowOf(window, display, id)) {
         return;
     }
-    // SDL loaded libX11 and keeps it until the process ends; look, never load.
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) {
-        return;
-    }
-    using ConnectionNumber = int (*)(Display*);
-    auto connectionNumber = reinterpret_cast<ConnectionNumber>(dlsym(x11, "XConnectionNumber"));
     Connection found;
-    // XQLength, not XEventsQueued: even with QueuedAlready that reads the socket.
-    found.queueLength = reinterpret_cast<decltype(found.queueLength)>(dlsym(x11, "XQLength"));
-    found.flush = reinterpret_cast<decltype(found.flush)>(dlsym(x11, "XFlush"));
-    found.checkIfEvent =
-        reinterpret_cast<decltype(found.checkIfEvent)>(dlsym(x11, "XCheckIfEvent"));
-    dlclose(x11);  // still loaded: SDL holds it
-    if (connectionNumber == nullptr || found.queueLength == nullptr || found.flush == nullptr ||
-        found.checkIfEvent == nullptr) {
-        return;
-    }
     found.display = display;
-    found.fd = connectionNumber(found.display);
+    found.fd = Xlib()->XConnectionNumber(found.display);
     g_connection = found;
 #else
     (void)window;
@@ -88,7 +62,7 @@ int ConnectionFd() {
 
 bool EventsQueued() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    return g_connection.display != nullptr && g_connection.queueLength(g_connection.display) > 0;
+    return g_connection.display != nullptr && Xlib()->XQLength(g_connection.display) > 0;
 #else
     return false;
 #endif
@@ -108,15 +82,13 @@ void ReadThrough(Uint32 ms) {
     int wait = 0;
     do {
         const unsigned long before =
-            InputTaken() +
-            static_cast<unsigned long>(g_connection.queueLength(g_connection.display));
+            InputTaken() + static_cast<unsigned long>(Xlib()->XQLength(g_connection.display));
         // XEventsQueued reads nothing while Xlib's queue holds an event; a look
         // for an event that never matches reads all the same.
         XEvent none;
-        g_connection.checkIfEvent(g_connection.display, &none, Never, nullptr);
+        Xlib()->XCheckIfEvent(g_connection.display, &none, Never, nullptr);
         const unsigned long after =
-            InputTaken() +
-            static_cast<unsigned long>(g_connection.queueLength(g_connection.display));
+            InputTaken() + static_cast<unsigned long>(Xlib()->XQLength(g_connection.display));
         wait = after - before >= kBurst ? kRestWithin : 0;
     } while (poll(&connection, 1, wait) > 0 && SDL_GetTicks() - began < ms);
 #else
@@ -132,7 +104,7 @@ void Flush() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (g_connection.display != nullptr && g_requestsNoted) {
         g_requestsNoted = false;
-        g_connection.flush(g_connection.display);
+        Xlib()->XFlush(g_connection.display);
     }
 #endif
 }

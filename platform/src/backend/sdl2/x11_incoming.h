@@ -18,8 +18,8 @@
 //     so nobody changes it between the look and SDL's own read: of the type and
 //     format SDL expects and sane, its notice goes to SDL; otherwise SDL keeps
 //     what it knew.
-// libX11 is reached through dlsym, as the other x11_* files reach it; on
-// another video driver nothing is checked.
+// The test runs in the driver's one hook (x11_wire_hook.h), libX11 is
+// reached through x11_library.h; on another video driver nothing is checked.
 #pragma once
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
-#include "backend/x11_depth_sdl2.h"
+#include "backend/sdl2/x11_depth.h"
 
-#include "backend/x11_window_of_sdl2.h"
+#include "backend/sdl2/x11_library.h"
 
 #include <cstdio>
 

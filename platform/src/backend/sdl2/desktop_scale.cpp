@@ -1,4 +1,4 @@
-#include "backend/desktop_scale.h"
+#include "backend/sdl2/desktop_scale.h"
 
 #include "shared/device_scale.h"
 

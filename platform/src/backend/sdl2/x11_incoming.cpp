@@ -1,8 +1,8 @@
-#include "backend/x11_incoming_sdl2.h"
+#include "backend/sdl2/x11_incoming.h"
 
-#include "backend/x11_window_of_sdl2.h"
+#include "backend/sdl2/x11_library.h"
+#include "backend/sdl2/x11_wire_hook.h"
 
-#include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
@@ -17,50 +17,6 @@ namespace w32layer::backend::x11 {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-
-using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
-using Predicate = Bool (*)(Display*, XEvent*, XPointer);
-
-// The libX11 functions used here, from the library SDL has loaded.
-struct Xlib {
-    WireToEvent (*setWireToEvent)(Display*, int, WireToEvent) = nullptr;
-    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
-    Bool (*queryExtension)(Display*, const char*, int*, int*, int*) = nullptr;
-    int (*grabServer)(Display*) = nullptr;
-    int (*ungrabServer)(Display*) = nullptr;
-    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                             unsigned long*, unsigned long*, unsigned char**) = nullptr;
-    int (*free)(void*) = nullptr;
-    int (*putBackEvent)(Display*, XEvent*) = nullptr;
-    Bool (*checkIfEvent)(Display*, XEvent*, Predicate, XPointer) = nullptr;
-    int (*flush)(Display*) = nullptr;
-    int (*queueLength)(Display*) = nullptr;
-    bool loaded = false;
-};
-
-const Xlib& Library() {
-    static const Xlib xlib = [] {
-        Xlib found;
-        void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        if (handle == nullptr) {
-            return found;  // SDL runs another driver
-        }
-        found.loaded = LookUp(handle, "XESetWireToEvent", found.setWireToEvent) &&
-                       LookUp(handle, "XInternAtom", found.internAtom) &&
-                       LookUp(handle, "XQueryExtension", found.queryExtension) &&
-                       LookUp(handle, "XGrabServer", found.grabServer) &&
-                       LookUp(handle, "XUngrabServer", found.ungrabServer) &&
-                       LookUp(handle, "XGetWindowProperty", found.getWindowProperty) &&
-                       LookUp(handle, "XFree", found.free) &&
-                       LookUp(handle, "XPutBackEvent", found.putBackEvent) &&
-                       LookUp(handle, "XCheckIfEvent", found.checkIfEvent) &&
-                       LookUp(handle, "XFlush", found.flush) &&
-                       LookUp(handle, "XQLength", found.queueLength);
-        dlclose(handle);  // still loaded: SDL holds it
-        return found;
-    }();
-    return xlib;
-}
 
 struct Atoms {
     Atom protocols = None, deleteWindow = None, ping = None, takeFocus = None;
@@ -79,8 +35,7 @@ constexpr int kCrowded = 4096;
 
 Display* g_display = nullptr;  // the display the checks are on
 Atoms g_atoms;
-int g_randrBase = -1;  // RandR's first event, -1 without RandR
-std::array<WireToEvent, 128> g_previous{};
+int g_randrBase = -1;           // RandR's first event, -1 without RandR
 std::vector<Window> g_windows;  // the layer's windows on g_display
 
 // Property notices held back for their check: one per window and property,
@@ -135,7 +90,7 @@ bool KeepClientMessage(const XClientMessageEvent& message) {
 // Whether the event may go on to Xlib's queue; a held property notice may not.
 bool Keep(const XEvent& event) {
     const bool sent = event.xany.send_event != 0;  // by a client, through XSendEvent
-    if (Library().queueLength(g_display) >= kCrowded &&
+    if (Xlib()->XQLength(g_display) >= kCrowded &&
         (sent || (event.type == PropertyNotify && event.xproperty.atom != g_atoms.state &&
                   event.xproperty.atom != g_atoms.frameExtents &&
                   event.xproperty.atom != g_atoms.keyboardState &&
@@ -172,22 +127,21 @@ bool Keep(const XEvent& event) {
     }
 }
 
-Bool Convert(Display* display, XEvent* event, xEvent* wire) {
-    const int type = wire->u.u.type & 0x7f;
-    const WireToEvent previous = g_previous[static_cast<std::size_t>(type)];
-    if (previous == nullptr || !previous(display, event, wire)) {
-        return False;
-    }
-    return Keep(*event) ? True : False;
+}  // namespace
+
+bool PassesChecks(const XEvent& event) {
+    return Keep(event);
 }
+
+namespace {
 
 Bool Unwanted(Display*, XEvent* event, XPointer) {
     return Keep(*event) ? False : True;
 }
 
 void Intern(Display* display) {
-    const Xlib& xlib = Library();
-    auto atom = [&](const char* name) { return xlib.internAtom(display, name, False); };
+    const XlibCalls& xlib = *Xlib();
+    auto atom = [&](const char* name) { return xlib.XInternAtom(display, name, False); };
     Atoms atoms;
     atoms.protocols = atom("WM_PROTOCOLS");
     atoms.deleteWindow = atom("WM_DELETE_WINDOW");
@@ -207,41 +161,38 @@ void Intern(Display* display) {
 }
 
 void Install(Display* display) {
-    const Xlib& xlib = Library();
+    const XlibCalls& xlib = *Xlib();
     g_display = display;
     Intern(display);
     int opcode = 0, firstEvent = 0, firstError = 0;
     g_randrBase =
-        xlib.queryExtension(display, "RANDR", &opcode, &firstEvent, &firstError) ? firstEvent : -1;
+        xlib.XQueryExtension(display, "RANDR", &opcode, &firstEvent, &firstError) ? firstEvent : -1;
     std::vector<int> types = {ClientMessage,  PropertyNotify, SelectionNotify,
                               DestroyNotify,  UnmapNotify,    MapNotify,
                               ReparentNotify, MappingNotify,  KeymapNotify};
-    if (g_randrBase >= 0 && g_randrBase + 1 < static_cast<int>(g_previous.size())) {
+    if (g_randrBase >= 0 && g_randrBase + 1 < 128) {
         types.push_back(g_randrBase);
         types.push_back(g_randrBase + 1);
     }
-    g_previous.fill(nullptr);
-    for (int type : types) {
-        g_previous[static_cast<std::size_t>(type)] = xlib.setWireToEvent(display, type, Convert);
-    }
+    HookWire(display, WireJob::kCheck, types);
     // What Xlib read before the checks were in place passes them too.
     XEvent dropped;
-    while (xlib.checkIfEvent(display, &dropped, Unwanted, nullptr)) {
+    while (xlib.XCheckIfEvent(display, &dropped, Unwanted, nullptr)) {
     }
 }
 
 // Whether SDL may read the property as it reads it on a notice.
 bool Sound(Window window, Atom atom) {
-    const Xlib& xlib = Library();
+    const XlibCalls& xlib = *Xlib();
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* value = nullptr;
     const bool extents = atom == g_atoms.frameExtents;
     // SDL's own request: 16 items of the frame, 1024 of the state.
-    if (xlib.getWindowProperty(g_display, window, atom, 0, extents ? 16 : 1024, False,
-                               AnyPropertyType, &type, &format, &count, &after,
-                               &value) != Success) {
+    if (xlib.XGetWindowProperty(g_display, window, atom, 0, extents ? 16 : 1024, False,
+                                AnyPropertyType, &type, &format, &count, &after,
+                                &value) != Success) {
         return false;  // gone meanwhile
     }
     bool sound = true;
@@ -256,7 +207,7 @@ bool Sound(Window window, Atom atom) {
         }
     }
     if (value != nullptr) {
-        xlib.free(value);
+        xlib.XFree(value);
     }
     return sound;
 }
@@ -269,7 +220,7 @@ void CheckEventsFor(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     Window id = 0;
-    if (!Library().loaded || !X11WindowOf(window, display, id)) {
+    if (Xlib() == nullptr || !X11WindowOf(window, display, id)) {
         return;
     }
     if (g_display != display) {
@@ -314,7 +265,7 @@ void StopChecking() {
     g_windows.clear();
     g_heldCount = 0;
     g_randrBase = -1;
-    g_previous.fill(nullptr);
+    UnhookWire(WireJob::kCheck);
 #endif
 }
 
@@ -331,9 +282,9 @@ bool PassCheckedProperties(void (*pump)()) {
     if (g_display == nullptr || g_heldCount == 0) {
         return false;
     }
-    const Xlib& xlib = Library();
+    const XlibCalls& xlib = *Xlib();
     // Nobody changes a property between the look here and SDL's read.
-    xlib.grabServer(g_display);
+    xlib.XGrabServer(g_display);
     std::array<XEvent, kHeldMost> passed{};
     std::size_t count = 0;
     const std::array<Held, kHeldMost> held = g_held;
@@ -346,13 +297,13 @@ bool PassCheckedProperties(void (*pump)()) {
     }
     // Put back at the queue's head: last first, so they come in their order.
     for (std::size_t i = count; i > 0; --i) {
-        xlib.putBackEvent(g_display, &passed[i - 1]);
+        xlib.XPutBackEvent(g_display, &passed[i - 1]);
     }
     if (count > 0) {
         pump();
     }
-    xlib.ungrabServer(g_display);
-    xlib.flush(g_display);
+    xlib.XUngrabServer(g_display);
+    xlib.XFlush(g_display);
     return true;
 #else
     (void)pump;

@@ -1,4 +1,4 @@
-#include "backend/wayland_desktop_sdl2.h"
+#include "backend/sdl2/wayland_desktop.h"
 
 #include <cstring>
 #include <string_view>

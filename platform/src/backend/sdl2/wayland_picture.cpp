@@ -1,4 +1,4 @@
-#include "backend/wayland_picture_sdl2.h"
+#include "backend/sdl2/wayland_picture.h"
 
 #include "shared/say_once.h"
 

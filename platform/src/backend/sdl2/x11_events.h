@@ -1,8 +1,9 @@
-// What the SDL2 backend takes from the X event stream beside SDL's own
-// handling: its windows destroyed by another client, and their input.
+// What the SDL2 driver takes from the X event stream beside SDL's own
+// handling: its windows destroyed by another client (x11_events.cpp), and
+// their input (x11_input.cpp).
 //
 // Input: the keys, buttons and pointer motion of the layer's windows are taken
-// as Xlib turns them off the wire (its wire-to-event hook), before they enter
+// as Xlib turns them off the wire (the driver's hook, x11_wire_hook.h), before they enter
 // Xlib's queue, and handed to the backend as they come: read during a pump at
 // once, read during any other call (a round trip of SDL's) from a bounded
 // store at the start of the next pump. So a burst of input while the game was
@@ -16,8 +17,8 @@
 //
 // Findings of other kinds come through SDL's queue as events of the watch's
 // own type, in order with SDL's events. libX11 and libXi are reached through
-// dlsym, only when SDL has loaded them; on another video driver nothing is
-// watched and SDL keeps the input.
+// x11_library.h; on another video driver nothing is watched and SDL keeps the
+// input.
 #pragma once
 
 #include <SDL.h>

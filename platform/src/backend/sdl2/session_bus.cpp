@@ -1,4 +1,4 @@
-#include "backend/session_bus.h"
+#include "backend/sdl2/session_bus.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-// The desktop's scale for the SDL2 backend's windows: GDK_SCALE, else the
+// The desktop's scale for the SDL2 driver's windows: GDK_SCALE, else the
 // XSETTINGS manager's Xft/DPI, else the Xft.dpi resource (96 DPI = 1x).
-// libX11 is reached through dlopen/dlsym, as SDL itself reaches it.
+// libX11 is reached through x11_library.h.
 #pragma once
 
 #include <SDL.h>
