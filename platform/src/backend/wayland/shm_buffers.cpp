@@ -247,9 +247,10 @@ void ShmPicture::ShowCopy(wl_surface* surface, const ShownPixels& shown,
         return;  // no memory for it: said once, and the window keeps its last picture
     }
     everything = everything || fresh;
-    if (everything) {
+    // Where the core drew into the lent buffer itself there is nothing to copy.
+    if (target != shown.pixels && everything) {
         CopyRect(target, stride, shown, RECT{0, 0, shown.width, shown.height});
-    } else {
+    } else if (target != shown.pixels) {
         for (const RECT& rect : changed) {
             CopyRect(target, stride, shown, rect);
         }

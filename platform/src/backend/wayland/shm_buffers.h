@@ -46,7 +46,8 @@ class ShmPicture {
     // Copies what changed into the lent buffer, of the picture's size, and
     // sends it as ShowLent does: one buffer, for pixels the core keeps
     // elsewhere (the device pixels of a scaled window), where Show would
-    // keep up to three. Never waits for a buffer.
+    // keep up to three; nothing is copied when the pixels are the lent
+    // buffer's already. Never waits for a buffer.
     void ShowCopy(wl_surface* surface, const ShownPixels& shown, const std::vector<RECT>& changed,
                   bool everything);
     // Whether a buffer came back since this was last asked.
