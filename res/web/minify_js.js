@@ -15,7 +15,10 @@ try {
 }
 
 const file = process.argv[2];
-terser.minify(fs.readFileSync(file, "utf8"), {ecma: 2020, compress: {passes: 2}, mangle: true})
+// Methods written short and functions hoisted: nothing in the glue
+// constructs an object's method with new, which the short form would forbid.
+const compress = {passes: 2, unsafe_methods: true, hoist_funs: true};
+terser.minify(fs.readFileSync(file, "utf8"), {ecma: 2020, compress: compress, mangle: true})
     .then((result) => fs.writeFileSync(file, result.code))
     .catch((error) => {
         console.error(`minify_js.js: ${file}: ${error.message}`);

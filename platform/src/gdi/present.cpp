@@ -3,6 +3,7 @@
 #include "gdi/drawing.h"
 
 #include "gdi/scaled_paint.h"
+#include "gdi/shown_texts.h"
 #include "shared/window_pixels.h"
 
 #include <algorithm>
@@ -168,6 +169,17 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
     window.picture = std::move(next);
     NoteShown(window.picture->list->ops.size(),
               previous != nullptr ? previous->list : std::shared_ptr<DrawList>());
+}
+
+ShownCalls CallsShownOn(const PixelBuffer& window) {
+    const ShownPicture* shown = window.picture.get();
+    if (shown == nullptr) {
+        return {};
+    }
+    return ShownCalls{shown->list.get(),
+                      Area{shown->sourceX, shown->sourceY, shown->sourceX + shown->width,
+                           shown->sourceY + shown->height},
+                      shown->x - shown->sourceX, shown->y - shown->sourceY};
 }
 
 }  // namespace w32layer::gdi

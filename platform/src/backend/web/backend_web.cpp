@@ -42,6 +42,7 @@
 #include "core/waiting_calls.h"
 #include "backend/web/input.h"
 #include "backend/web/page.h"
+#include "backend/web/window_texts.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"
 
@@ -184,6 +185,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
     web.width = width;
     web.height = height;
     web.hasShown = true;
+    web::HandTexts(web.id, pixels);
     w32_web_present(web.id, web.rgba.data(), web.width, web.height);
 }
 
