@@ -23,7 +23,7 @@
 
 #include <windows.h>
 
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "core/fifo.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 #include "shared/wrapping_clock.h"
 
 #include <cstdint>

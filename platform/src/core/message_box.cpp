@@ -5,7 +5,7 @@
 #include "core/layer_state.h"
 #include "core/window_events.h"
 #include "shared/text_encoding.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <cstdio>
 

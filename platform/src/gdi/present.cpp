@@ -4,7 +4,7 @@
 
 #include "gdi/scaled_paint.h"
 #include "gdi/shown_texts.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "gdi/drawing.h"
 
 #include "gdi/scaled_paint.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <algorithm>
 

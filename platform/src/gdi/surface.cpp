@@ -1,7 +1,7 @@
 #include "gdi/surface.h"
 
 #include "gdi/drawing.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "core/api_boundary.h"
 #include "gdi/gdi_objects.h"
 
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 using namespace w32layer::gdi;
 using w32layer::core::Guarded;

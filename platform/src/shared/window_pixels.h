@@ -57,10 +57,6 @@ struct PixelBuffer {
     std::vector<std::uint32_t> devicePixels;
 };
 
-// The client-area pixels of a live window, or nullptr for a handle that names none.
-// Look it up again for every operation: a resize or the backend may move them.
-PixelBuffer* WindowClientPixels(HWND hwnd);
-
 // The device rectangle that holds everything drawn inside a client rectangle
 // (a scaled one-pixel line may reach one device pixel past its client span).
 inline RECT DeviceRect(const PixelBuffer& buffer, const RECT& client) {
@@ -74,11 +70,6 @@ inline RECT DeviceRect(const PixelBuffer& buffer, const RECT& client) {
     out.bottom = std::min<LONG>(out.bottom, s.Unit() ? buffer.height : buffer.deviceHeight);
     return out;
 }
-
-// Drawing into the window has finished (ReleaseDC): the backend may show the pixels.
-void PresentWindow(HWND hwnd);
-// Shows the window's pixels if anything was drawn on it since they were last shown.
-void PresentIfDrawn(HWND hwnd);
 
 // After a change of scale: the recorded picture the window shows, painted again
 // in its device pixels at the new scale, so that it keeps its picture. False,

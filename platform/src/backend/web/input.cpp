@@ -2,7 +2,7 @@
 
 #include "backend/web/page.h"
 #include "core/window_events.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
