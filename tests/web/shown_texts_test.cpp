@@ -5,7 +5,7 @@
 #include <win32_layer/headless.h>
 
 #include "gdi/shown_texts.h"
-#include "shared/window_pixels.h"
+#include "core/window_pixels.h"
 
 #include <gtest/gtest.h>
 
