@@ -12,8 +12,9 @@ is a buffer of its client size times the scale (rounded half away from
 zero), with buffer scale 1 and the client size as its viewport's
 destination; on the screen the board's grid lines sit each on the device
 pixel of its client line, round(scale) device pixels wide, with no blended
-grey. Clicks go to the middle of a client pixel's span in device pixels and
-must land on the square the expected program says. Every box of the whole
+grey. Clicks go to the middle of a client pixel's span in device pixels, at
+a corner of the square (its outermost client pixels), and must land on the
+square the expected program says. Every box of the whole
 game is a window of its own drawn at the scale the same way, centred on the
 game window and above it after a click on the game window, which keeps its
 picture beside the box.
@@ -40,6 +41,7 @@ from wayland_session import Unavailable  # noqa: E402
 from x_session import E2eFailure, Processes, wait_for  # noqa: E402
 
 log = e2e_game.log
+SQUARE = board_reader.SQUARE
 
 
 class ProtocolLog:
@@ -142,6 +144,50 @@ class KWinGame(Game):
 
     def client_image(self, screen=None):
         return self.device_image(screen).area_mean(*self.shown_client())
+
+    # KWin's fake input puts the pointer on whole logical pixels, the window's
+    # units: at a scale such as 1.25 not every client pixel has one (client
+    # pixel 3 spans device pixel 4 alone, and logical pixels 3 and 4 fall on
+    # device pixels 3 and 5). A click goes to a logical pixel of the client
+    # pixel asked for, or of the nearest one towards `inward` that has one.
+
+    def _logical_in(self, client, origin, inward):
+        """A whole logical position (on the screen) over client pixel `client`
+        of a window at logical `origin`, the client pixel moved towards
+        `inward` (+1 or -1) until one has a logical pixel; and that client pixel."""
+        s = self.scale
+        for step in range(4):
+            c = client + inward * step
+            # Logical units are client pixels: the candidates are near c. Of
+            # them the one furthest into its device pixel, where a rounding
+            # of the position instead of its floor would take the next one.
+            found = [(((unit - origin) * s) % 1, unit)
+                     for unit in range(math.floor(c + origin) - 1, math.ceil(c + 1 + origin) + 1)
+                     if edge(s, c) <= math.floor((unit - origin) * s) < edge(s, c + 1)]
+            if found:
+                return max(found)[1], c
+        raise E2eFailure(f"no whole logical pixel falls on client pixel {client} or the "
+                         f"3 beyond it at scale {s:g}")
+
+    def click_client(self, x, y, inward=(1, 1)):
+        info = self.session.window_info(self.window)
+        (lx, cx), (ly, cy) = (self._logical_in(x, info["x"], inward[0]),
+                              self._logical_in(y, info["y"], inward[1]))
+        self.clicked = (cx, cy)
+        self.session.click_logical(lx, ly)
+
+    # A square's outermost clickable client pixels, one corner a click in
+    # turn: a click taken one device pixel off at the scale lands on the next
+    # square, or on none the game takes.
+    CORNERS = ((0, 0), (SQUARE - 1, SQUARE - 1), (0, SQUARE - 1), (SQUARE - 1, 0))
+    clicks = 0
+
+    def click_square(self, row, column):
+        x0, y0 = board_reader.square_origin(row, column)
+        dx, dy = self.CORNERS[self.clicks % len(self.CORNERS)]
+        self.clicks += 1
+        self.click_client(x0 + dx, y0 + dy, (1 if dx == 0 else -1, 1 if dy == 0 else -1))
+        log(f"  click on {row, column} at client pixel {self.clicked}")
 
 
 class Run:

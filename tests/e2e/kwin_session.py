@@ -236,19 +236,21 @@ class KWinSession:
             raise E2eFailure(f"KWin's fake input failed on '{command}' "
                              f"(code {self.input.poll()})")
 
-    def _logical(self, x, y):
-        """The middle of device pixel (x, y) in KWin's logical units."""
-        return f"{(x + 0.5) / self.scale:.4f} {(y + 0.5) / self.scale:.4f}"
-
     def _park(self):
         self._input(f"move {WIDTH - 1} {HEIGHT - 1}")
 
-    def click(self, x, y):
+    def click_logical(self, x, y):
+        """A click at (x, y) in KWin's logical units. KWin's fake input moves the
+        pointer to whole logical pixels (a real pointer's moves have fractions)."""
         # The window under the pointer hears it arrive before the button.
-        self._input(f"move {self._logical(x, y)}")
+        self._input(f"move {x} {y}")
         time.sleep(0.05)
-        self._input(f"click {self._logical(x, y)}")
+        self._input(f"click {x} {y}")
         self._park()
+
+    def click(self, x, y):
+        """A click on the whole logical pixel nearest the middle of device pixel (x, y)."""
+        self.click_logical(round((x + 0.5) / self.scale), round((y + 0.5) / self.scale))
 
     def focus(self, window, sync=False):
         self._call("/WindowsRunner", "org.kde.krunner1.Run", f"0_{window}", "", check=False)
