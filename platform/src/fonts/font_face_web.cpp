@@ -210,12 +210,4 @@ const Glyph& FontFace::GlyphFor(char32_t code) {
     return glyphs_.emplace(code, std::move(glyph)).first->second;
 }
 
-int FontFace::TextWidth(const std::u32string& text) {
-    int width = 0;
-    for (char32_t c : text) {
-        width += GlyphFor(c).advance;
-    }
-    return width;
-}
-
 }  // namespace w32layer::fonts

@@ -1,11 +1,14 @@
 // The objects behind GDI handles. A handle names a slot of the live-object
 // table and how often that slot has been used; every call checks both, so a
 // stale or foreign handle is refused instead of being followed.
+// The table is gdi_objects.cpp; each kind has its own file (brush.cpp,
+// pen.cpp, bitmap.cpp, font.cpp).
 #pragma once
 
 #include <win32/base.h>
 #include <win32/gdi.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,9 +65,13 @@ struct PixelStore {
         double scale = 1.0;
         int sourceX = 0, sourceY = 0, width = 0, height = 0;  // the part copied
         int deviceWidth = 0, deviceHeight = 0;
-        std::vector<std::uint32_t> pixels;
+        std::unique_ptr<std::uint32_t[]> pixels;
     };
-    mutable std::vector<Resampled> resampled;
+    struct ResampledSet {
+        std::array<Resampled, 4> kept;
+        std::size_t next = 0;  // the one to replace, the oldest
+    };
+    mutable std::unique_ptr<ResampledSet> resampled;
     // The contents are about to change: a new id, and what was made from the old ones goes.
     void Changed();
 };
@@ -73,6 +80,8 @@ std::uint64_t NewContentId();
 // it is that size and nothing else holds it. KeepStore offers one for that.
 std::shared_ptr<PixelStore> StoreFor(std::size_t count);
 void KeepStore(std::shared_ptr<PixelStore> store);
+// Lets go of the store KeepStore kept.
+void ForgetSpareStore();
 
 struct DrawList;
 
@@ -159,6 +168,10 @@ void Destroy(Object* object);
 // Stock objects and the 1 x 1 monochrome bitmap every new memory DC starts with.
 Object* Stock(int index);
 Bitmap* DefaultBitmap();
+// A stock object of each kind, made and registered (Stock makes each once).
+Object* MakeStockBrush(COLORREF color, bool hollow);
+Object* MakeStockPen(COLORREF color, bool hollow);
+Object* MakeStockFont(bool fixed);
 
 // Gives a new DC the defaults: white background, OPAQUE, black text, WHITE_BRUSH,
 // BLACK_PEN, SYSTEM_FONT, position (0, 0). Changes nothing when a stock object

@@ -1,4 +1,6 @@
-// Painting drawing calls into pixels: each kind of call, clipped to the surface.
+// Painting drawing calls into pixels: each kind of call at 1x, clipped to
+// the surface, and the one dispatch that hands a call to its painter at 1x
+// or at a window's scale.
 #include "gdi/drawing.h"
 
 #include "gdi/ellipse_shape.h"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace w32layer::gdi {
@@ -194,19 +195,25 @@ void Resample(const CopyOp& op, const Picture& picture, long long width, long lo
 // resampled picture is kept with the source's contents, which drop it when
 // they change or go. Larger destinations (a whole window's copy) are not kept.
 constexpr long long kMostKeptPixels = 256 * 256;
-constexpr std::size_t kMostKeptPictures = 4;
 
 const std::uint32_t* KeptResample(const CopyOp& op, const Picture& picture, long long width,
                                   long long height, double scale) {
-    std::vector<PixelStore::Resampled>& kept = op.source->resampled;
-    for (const PixelStore::Resampled& made : kept) {
-        if (made.scale == scale && made.sourceX == op.sourceX && made.sourceY == op.sourceY &&
-            made.width == op.width && made.height == op.height && made.deviceWidth == width &&
-            made.deviceHeight == height) {
-            return made.pixels.data();
+    auto& set = op.source->resampled;
+    if (set == nullptr) {
+        set = std::make_unique<PixelStore::ResampledSet>();
+    }
+    for (const PixelStore::Resampled& made : set->kept) {
+        if (made.pixels != nullptr && made.scale == scale && made.sourceX == op.sourceX &&
+            made.sourceY == op.sourceY && made.width == op.width && made.height == op.height &&
+            made.deviceWidth == width && made.deviceHeight == height) {
+            return made.pixels.get();
         }
     }
-    PixelStore::Resampled made;
+    std::unique_ptr<std::uint32_t[]> pixels(
+        new std::uint32_t[static_cast<std::size_t>(width * height)]);
+    Resample(op, picture, width, height, 0, width, 0, height, pixels.get(), width);
+    PixelStore::Resampled& made = set->kept[set->next];
+    made.pixels = std::move(pixels);
     made.scale = scale;
     made.sourceX = op.sourceX;
     made.sourceY = op.sourceY;
@@ -214,13 +221,8 @@ const std::uint32_t* KeptResample(const CopyOp& op, const Picture& picture, long
     made.height = op.height;
     made.deviceWidth = static_cast<int>(width);
     made.deviceHeight = static_cast<int>(height);
-    made.pixels.resize(static_cast<std::size_t>(width * height));
-    Resample(op, picture, width, height, 0, width, 0, height, made.pixels.data(), width);
-    if (kept.size() >= kMostKeptPictures) {
-        kept.erase(kept.begin());  // the oldest
-    }
-    kept.push_back(std::move(made));
-    return kept.back().pixels.data();
+    set->next = (set->next + 1) % set->kept.size();
+    return made.pixels.get();
 }
 
 }  // namespace
@@ -348,13 +350,12 @@ void PaintScaled(const Target& target, const SmoothTriangleOp& op) {
 
 Surface DeviceSurface(PixelBuffer& buffer) {
     Surface surface;
-    if (!buffer.scale.Unit() && buffer.deviceWidth > 0 && buffer.deviceHeight > 0 &&
-        buffer.devicePixels.size() >= static_cast<std::size_t>(buffer.deviceWidth) *
-                                          static_cast<std::size_t>(buffer.deviceHeight)) {
-        surface.pixels = buffer.devicePixels.data();
-        surface.stride = buffer.deviceWidth;
-        surface.right = buffer.deviceWidth;
-        surface.bottom = buffer.deviceHeight;
+    const PixelBuffer::Pixels device = buffer.Device();
+    if (!buffer.scale.Unit() && device.data != nullptr && device.width > 0 && device.height > 0) {
+        surface.pixels = device.data;
+        surface.stride = device.stride;
+        surface.right = device.width;
+        surface.bottom = device.height;
     }
     return surface;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <limits>
 
 namespace w32layer::gdi {
 namespace {
@@ -26,61 +26,49 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t alpha
 
 void PaintSmoothTriangle(const Surface& surface, const SmoothTriangleOp& op, double scale,
                          int offsetX, int offsetY) {
-    std::array<double, 3> xs{}, ys{};
-    for (std::size_t i = 0; i < 3; ++i) {
+    double xs[3], ys[3];
+    for (int i = 0; i < 3; ++i) {
         xs[i] = (static_cast<double>(op.x[i]) / SmoothTriangleOp::kUnit + offsetX) * scale;
         ys[i] = (static_cast<double>(op.y[i]) / SmoothTriangleOp::kUnit + offsetY) * scale;
     }
-    const auto [minX, maxX] = std::minmax({xs[0], xs[1], xs[2]});
-    const auto [minY, maxY] = std::minmax({ys[0], ys[1], ys[2]});
-    const long long x0 =
-        std::max<long long>(static_cast<long long>(std::floor(minX)), surface.left);
-    const long long x1 =
-        std::min<long long>(static_cast<long long>(std::ceil(maxX)), surface.right);
-    const long long y0 = std::max<long long>(static_cast<long long>(std::floor(minY)), surface.top);
-    const long long y1 =
-        std::min<long long>(static_cast<long long>(std::ceil(maxY)), surface.bottom);
-    if (x0 >= x1 || y0 >= y1) {
-        return;
-    }
-    std::vector<double> covered(static_cast<std::size_t>(x1 - x0));
-    for (long long y = y0; y < y1; ++y) {
-        std::fill(covered.begin(), covered.end(), 0.0);
+    const double top =
+        std::clamp(std::min({ys[0], ys[1], ys[2]}), 0.0 + surface.top, 0.0 + surface.bottom);
+    const double bottom =
+        std::clamp(std::max({ys[0], ys[1], ys[2]}), 0.0 + surface.top, 0.0 + surface.bottom);
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    for (auto y = static_cast<int>(std::floor(top)); y < std::ceil(bottom); ++y) {
+        // Where each line crosses the triangle; a line that misses it covers nothing.
+        double left[kLinesPerRow], right[kLinesPerRow];
+        double rowLeft = kNone, rowRight = -kNone;
         for (int line = 0; line < kLinesPerRow; ++line) {
-            const double at = static_cast<double>(y) + (line + 0.5) / kLinesPerRow;
-            // Where the line crosses the edges: each edge holds its upper end, not its lower.
-            double left = maxX, right = minX;
-            int crossings = 0;
-            for (std::size_t i = 0; i < 3; ++i) {
-                const std::size_t j = (i + 1) % 3;
-                if ((ys[i] <= at && at < ys[j]) || (ys[j] <= at && at < ys[i])) {
+            const double at = y + (line + 0.5) / kLinesPerRow;
+            left[line] = kNone;
+            right[line] = -kNone;
+            for (int i = 0; i < 3; ++i) {
+                const int j = (i + 1) % 3;
+                // Each edge holds its upper end, not its lower: a corner is crossed once.
+                if ((ys[i] <= at) != (ys[j] <= at)) {
                     const double x = xs[i] + (at - ys[i]) / (ys[j] - ys[i]) * (xs[j] - xs[i]);
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    ++crossings;
+                    left[line] = std::min(left[line], x);
+                    right[line] = std::max(right[line], x);
                 }
             }
-            left = std::max(left, static_cast<double>(x0));
-            right = std::min(right, static_cast<double>(x1));
-            if (crossings < 2 || left >= right) {
-                continue;
-            }
-            const auto first = static_cast<long long>(std::floor(left));
-            const auto last = static_cast<long long>(std::ceil(right));
-            for (long long x = first; x < last; ++x) {
-                covered[static_cast<std::size_t>(x - x0)] +=
-                    std::min(right, static_cast<double>(x + 1)) -
-                    std::max(left, static_cast<double>(x));
-            }
+            rowLeft = std::min(rowLeft, left[line]);
+            rowRight = std::max(rowRight, right[line]);
         }
-        for (long long x = x0; x < x1; ++x) {
-            const double part = covered[static_cast<std::size_t>(x - x0)] / kLinesPerRow;
-            const auto alpha =
-                static_cast<std::uint32_t>(std::lround(std::clamp(part, 0.0, 1.0) * 255));
+        rowLeft = std::clamp(rowLeft, 0.0 + surface.left, 0.0 + surface.right);
+        rowRight = std::clamp(rowRight, 0.0 + surface.left, 0.0 + surface.right);
+        for (auto x = static_cast<int>(std::floor(rowLeft)); x < std::ceil(rowRight); ++x) {
+            double covered = 0;
+            for (int line = 0; line < kLinesPerRow; ++line) {
+                covered +=
+                    std::max(0.0, std::min(right[line], x + 1.0) - std::max(left[line], 0.0 + x));
+            }
+            const auto alpha = static_cast<std::uint32_t>(covered * 255 / kLinesPerRow + 0.5);
             if (alpha == 0) {
                 continue;
             }
-            std::uint32_t& pixel = surface.At(static_cast<int>(x), static_cast<int>(y));
+            std::uint32_t& pixel = surface.At(x, y);
             if (surface.mono) {
                 // Black or white only: the colour where the triangle covers the most.
                 pixel = alpha >= 128 ? op.pixel : pixel;

@@ -57,7 +57,8 @@ constexpr IconTriangle kWarningTriangle{
 }  // namespace
 
 std::vector<IconPicture> SharedIconPictures(HICON icon) {
-    // IDI_APPLICATION and IDI_WINLOGO; the warning and question icons are not drawn.
+    // IDI_APPLICATION and IDI_WINLOGO; the others have no picture (the
+    // warning icon is drawn on a DC as a shape, SharedIconTriangle).
     const std::uintptr_t id = SharedIconId(icon);
     if (id != kApplication && id != kWinLogo) {
         return {};

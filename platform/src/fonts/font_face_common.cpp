@@ -1,4 +1,6 @@
-// A face at a window's scale, made once per face and scale and kept.
+// What a face does the same way on the desktop and in the browser: the
+// same face at a window's scale (made once per face and scale and kept),
+// and the width of a line of its glyphs.
 #include "fonts/font_face.h"
 
 #include <algorithm>
@@ -16,6 +18,14 @@ FontFace* FontFace::AtScale(double factor) {
         scaled_ = OpenAtSize(size);
     }
     return scaled_.get();
+}
+
+int FontFace::TextWidth(const std::u32string& text) {
+    int width = 0;
+    for (char32_t c : text) {
+        width += GlyphFor(c).advance;
+    }
+    return width;
 }
 
 }  // namespace w32layer::fonts
