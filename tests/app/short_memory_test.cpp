@@ -15,6 +15,11 @@ namespace {
 
 namespace fail = w32layer::testing;
 
+// The back buffer's pixels, four bytes each: allocations of this size and
+// more fail while memory is short.
+constexpr std::size_t kBackBufferBytes =
+    std::size_t{layout::kBackBufferWidth} * layout::kBackBufferHeight * 4;
+
 class ShortMemoryTest : public GameTest {
   protected:
     void TearDown() override {
@@ -91,8 +96,8 @@ TEST_F(ShortMemoryTest, AFrameWithNoMemoryAtAllIsFollowedByAWholeOne) {
 }
 
 TEST_F(ShortMemoryTest, AFrameWithoutItsBackBufferIsFollowedByAWholeOne) {
-    // Enough for the DCs and the present, not for the 800 x 480 back buffer.
-    EXPECT_EQ(RunWithShortMemory(800 * 480 * 4, 0), 0);
+    // Enough for the DCs and the present, not for the back buffer.
+    EXPECT_EQ(RunWithShortMemory(kBackBufferBytes, 0), 0);
     EXPECT_GT(refused_, 0);
     ExpectWholeFramesAfterwards();
 }
@@ -121,7 +126,7 @@ TEST_F(ShortMemoryTest, FramesWithoutMemoryAreReportedOnceOnStandardError) {
     firstFrame_ = Frames().size();
     At(150, [] {
         w32layer::GiveBackKeptMemory();  // so the frames ask for their back buffers
-        fail::FailAllocations(800 * 480 * 4, 0);
+        fail::FailAllocations(kBackBufferBytes, 0);
     });
     At(750, [this] {
         fail::StopFailingAllocations();

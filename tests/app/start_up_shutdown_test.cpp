@@ -27,6 +27,8 @@ TEST_F(StartUpShutdownTest, OpensTheNamedWindowAndEndsWithExitCodeZeroWhenClosed
 
     EXPECT_TRUE(alive);
     EXPECT_EQ(title, L"Nekoflip");
+    // The window's outer size, which app/game_window.cpp holds and no layout
+    // constant names: held here on purpose.
     EXPECT_EQ(outer.cx, 800);
     EXPECT_EQ(outer.cy, 480);
     EXPECT_FALSE(headless::IsWindowAlive(Window()));
@@ -45,7 +47,10 @@ TEST_F(StartUpShutdownTest, ClassBackgroundShowsUntilTheFirstFrameAndBeyondTheBa
     headless::Frame beforeFirstFrame;
     headless::Frame afterResize;
     At(50, [&] { beforeFirstFrame = headless::CurrentPixels(headless::MainWindow()); });
-    At(250, [] { headless::Resize(headless::MainWindow(), 900, 600); });
+    // A client area larger than the back buffer each way.
+    constexpr int kWidth = layout::kBackBufferWidth + 100;
+    constexpr int kHeight = layout::kBackBufferHeight + 120;
+    At(250, [] { headless::Resize(headless::MainWindow(), kWidth, kHeight); });
     At(450, [&] { afterResize = headless::CurrentPixels(headless::MainWindow()); });
     RunGame(500);
 
@@ -55,11 +60,11 @@ TEST_F(StartUpShutdownTest, ClassBackgroundShowsUntilTheFirstFrameAndBeyondTheBa
     EXPECT_COLOUR(beforeFirstFrame.Color(beforeFirstFrame.width - 1, beforeFirstFrame.height - 1),
                   kGray);
 
-    ASSERT_EQ(afterResize.width, 900);
-    ASSERT_EQ(afterResize.height, 600);
-    EXPECT_COLOUR(afterResize.Color(700, 300), kGreen);  // the back buffer
-    EXPECT_COLOUR(afterResize.Color(850, 100), kGray);   // right of 800
-    EXPECT_COLOUR(afterResize.Color(100, 550), kGray);   // below 480
+    ASSERT_EQ(afterResize.width, kWidth);
+    ASSERT_EQ(afterResize.height, kHeight);
+    EXPECT_COLOUR(afterResize.Color(layout::kBackBufferWidth - 100, 300), kGreen);
+    EXPECT_COLOUR(afterResize.Color(layout::kBackBufferWidth + 50, 100), kGray);
+    EXPECT_COLOUR(afterResize.Color(100, layout::kBackBufferHeight + 70), kGray);
 }
 
 w32layer::GdiObjectCounts Plus(w32layer::GdiObjectCounts base, int brushes, int fonts,
