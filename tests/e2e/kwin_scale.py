@@ -34,6 +34,7 @@ import e2e_game  # noqa: E402
 import expected  # noqa: E402
 import images  # noqa: E402
 import kwin_session  # noqa: E402
+import layout  # noqa: E402
 import scenario  # noqa: E402
 from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, WINDOW_NAME, Game,  # noqa: E402
                          edge)
@@ -343,6 +344,56 @@ def masked(board, hidden):
     return "/".join("".join(row) for row in rows)
 
 
+RESIZED = (901, 503)  # odd sizes: both round half away from zero at 1.5
+
+
+def check_resized(run, game, board):
+    """Made larger by KWin, as by a drag of its border, the window takes the new
+    size, drawn at the scale: the buffer the new size times the scale, the
+    game's picture at the top left and the class background beyond it on
+    every device pixel, and the board as it was."""
+    session = game.session
+    session.move_resize_window(game.window, 100, 100, *RESIZED)
+
+    def resized():
+        main = [s for s in run.protocol.surfaces() if s[0] is None]
+        return main[0] if main and main[0][2] and main[0][2][3] == RESIZED else None
+
+    _, told, shown = wait_for(f"the game window's picture at {RESIZED}", resized, STEP_TIMEOUT)
+    check_picture("the resized game window", game.scale, shown, told, RESIZED)
+    x0, y0, width, height = session.window_geometry(game.window)
+    game.origin, game.size = (x0, y0), (width, height)
+    picture = tuple(edge(game.scale, v) for v in layout.BACK_BUFFER_SIZE)
+    gray = bytes(e2e_game.CLASS_BACKGROUND)
+
+    def background_beyond():
+        screen = session.screenshot()
+        for y in range(height):
+            start = picture[0] if y < picture[1] else 0
+            row = screen.row(y0 + y, x0 + start, x0 + width)
+            if row != gray * (width - start):
+                bad = start + next(x for x in range(width - start)
+                                   if row[x * 3:x * 3 + 3] != gray)
+                return (bad, y, tuple(row[(bad - start) * 3:(bad - start) * 3 + 3]))
+        return None
+
+    def filled():
+        return background_beyond() is None
+
+    try:
+        wait_for("the class background beyond the picture", filled, STEP_TIMEOUT)
+    except E2eFailure:
+        bad = background_beyond()
+        game.save(session.screenshot(), "resized")
+        raise E2eFailure(f"device pixel {bad[:2]} of the resized {width} x {height} window, "
+                         f"beyond the {picture[0]} x {picture[1]} picture, is {bad[2]}, want "
+                         f"the class background {e2e_game.CLASS_BACKGROUND}") from None
+    wait_for("the board as it was in the resized window",
+             lambda: game.reader.board(game.client_image()) == board, STEP_TIMEOUT)
+    log(f"resized to {RESIZED[0]} x {RESIZED[1]}: a {shown[0]} x {shown[1]} buffer, the class "
+        f"background beyond the {picture[0]} x {picture[1]} picture on every device pixel")
+
+
 def first_moves(run):
     game = run.start_game()
     run.check_window_picture(game)
@@ -360,6 +411,9 @@ def first_moves(run):
     scenario.first_moves(game, steps, run.opening, after)
     log("Escape brought back the opening position; the new game answers the first click "
         "as before")
+    check_resized(run, game, steps[0].last_board())
+    scenario.play_step(game, steps[1], steps[0].last_board(), scenario.no_box)
+    log(f"click {steps[1].square} in the resized window answered: {steps[1].reply}")
     code = game.close()
     if code != 0:
         raise E2eFailure(f"the game ended with exit code {code} after its window was closed, "

@@ -258,19 +258,29 @@ class KWinSession:
     def key(self, name):
         self._input(f"key {KEY_CODES[name]}")
 
-    def close_window(self, window):
-        """Asks the window to close, as its close button would, through a KWin script."""
-        script = os.path.join(self.runtime, f"close-{time.monotonic_ns()}.js")
+    def _script(self, window, action):
+        """Runs a KWin script's action (JavaScript, on `c`) on the window."""
+        script = os.path.join(self.runtime, f"script-{time.monotonic_ns()}.js")
         with open(script, "w") as f:
             f.write("var all = workspace.clientList();\n"
                     "for (var i = 0; i < all.length; ++i) {\n"
-                    f"    if (String(all[i].internalId) == '{window}') all[i].closeWindow();\n"
+                    "    var c = all[i];\n"
+                    f"    if (String(c.internalId) == '{window}') {{ {action} }}\n"
                     "}\n")
         os.chmod(script, 0o644)
         plugin = os.path.basename(script)
         self._call("/Scripting", "org.kde.kwin.Scripting.loadScript", script, plugin)
         self._call("/Scripting", "org.kde.kwin.Scripting.start")
         self._call("/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin, check=False)
+
+    def close_window(self, window):
+        """Asks the window to close, as its close button would."""
+        self._script(window, "c.closeWindow();")
+
+    def move_resize_window(self, window, x, y, width, height):
+        """Gives the window this frame, in logical units, as a drag of its border would."""
+        self._script(window, f"c.frameGeometry = {{x: {x}, y: {y}, width: {width}, "
+                             f"height: {height}}};")
 
     def start_program(self, argv, env, **kwargs):
         return self.processes.start(self.as_user + argv, env=env, **kwargs)
