@@ -1,8 +1,11 @@
-// A window's picture in shared-memory buffers (wl_shm): what changed is
-// copied into a buffer the compositor has given back and sent with its
-// damage, so the compositor's copy stays whole and nothing is drawn by a GPU.
-// Buffers the compositor still holds are left alone; each remembers what it
-// missed meanwhile, and is brought up to date when next used.
+// A window's picture in shared-memory buffers (wl_shm), sent with the damage
+// of what changed, so the compositor's copy stays whole and nothing is drawn
+// by a GPU. One buffer where the core's pixels live in it (lent) or are
+// copied into it as they change (a scaled window's device pixels): sent
+// again while the compositor holds it, which then reads the damage anew.
+// Otherwise what changed is copied into a buffer the compositor has given
+// back; buffers it still holds are left alone, each remembers what it missed
+// meanwhile and is brought up to date when next used.
 #pragma once
 
 #include <windows.h>
