@@ -268,31 +268,42 @@ def check_box(game, box, what, announced):
         gx, gy, gw, gh = frame_of(session, game.window)
         return abs((2 * bx + bw) - (2 * gx + gw)) <= 2 and abs((2 * by + bh) - (2 * gy + gh)) <= 2
 
-    wait_for(f"{what}: the box's frame centred on the game window's frame", centred, 10)
+    wait_for(f"{what}: the box's frame centred on the game window's frame", centred, 10,
+             observe=lambda: f"the box's frame {frame_of(session, box)}, the game window's "
+                             f"{frame_of(session, game.window)}")
+
+    seen = []  # the last look, for the message should the wait run out
 
     def box_on_top():
         order = session.stacking()
+        seen[:] = [f"stacking from the bottom {order}"]
         if box not in order or game.window not in order:
             return False
         if order.index(box) < order.index(game.window):
             return False
         x, y, _, height = session.window_geometry(box)
-        return session.screenshot().pixel(x + 4, y + height - 4) == BOX_STRIP
+        strip = session.screenshot().pixel(x + 4, y + height - 4)
+        seen.append(f"the box's button strip shows {strip}")
+        return strip == BOX_STRIP
+
+    def last_look():
+        return ", ".join(seen)
 
     # A click on the game window beside the board: taken by nobody, and the box stays up.
     game.click_client(5, 5)
     wait_for(f"{what}: the box above the game window after a click on the game window",
-             box_on_top, STEP_TIMEOUT)
+             box_on_top, STEP_TIMEOUT, observe=last_look)
     session.raise_window(game.window)
     wait_for(f"{what}: the box above the game window after the game window was raised",
-             box_on_top, STEP_TIMEOUT)
+             box_on_top, STEP_TIMEOUT, observe=last_look)
 
     # Moved below the game window (window managers keep it on the screen), the
     # box uncovers the position it announces.
     below = game.origin[1] + game.size[1] + 40
     session.move_window(box, game.origin[0], below)
     wait_for(f"{what}: the box moved below the game window",
-             lambda: session.window_geometry(box)[1] >= below - 2, STEP_TIMEOUT)
+             lambda: session.window_geometry(box)[1] >= below - 2, STEP_TIMEOUT,
+             observe=lambda: f"the box at {session.window_geometry(box)}, want y {below}")
     image = wait_announced(game, f"{what}: the game window under the box", announced,
                            "under-box")
     # Beside the board too the uncovered window shows its picture, not a patch.
