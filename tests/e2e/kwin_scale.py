@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The layer's own Wayland client at a fractional output scale, under a
-headless KWin, which tells each surface its scale through
+"""The layer's own Wayland client at output scales of 125 %, 150 % and 200 %
+under a headless KWin, which tells each surface its scale through
 wp_fractional_scale_v1:
 
   kwin_scale.py first-moves --scale 1.5 ...   buffers, grid lines, moves, Escape, a resize, close
@@ -10,7 +10,7 @@ The window must be drawn at the output's own resolution, not enlarged by
 KWin: from the game's protocol log (WAYLAND_DEBUG=client), its last picture
 is a buffer of its client size times the scale (rounded half away from
 zero), with buffer scale 1 and the client size as its viewport's
-destination; on the screen the board's grid lines sit each on the device
+destination (at 200 %, buffer scale 2 and no destination); on the screen the board's grid lines sit each on the device
 pixel of its client line, round(scale) device pixels wide, with no blended
 grey. Each click goes to one of a square's outermost client pixels, at
 the whole logical pixel there (KWin's fake input has no fractions) that
@@ -99,8 +99,9 @@ class ProtocolLog:
             elif found := re.search(r"-> (wp_viewport@\d+)\.set_destination\((-?\d+), (-?\d+)\)",
                                     line):
                 if viewports.get(found.group(1)) in state:
-                    state[viewports[found.group(1)]]["destination"] = (int(found.group(2)),
-                                                                       int(found.group(3)))
+                    destination = (int(found.group(2)), int(found.group(3)))
+                    state[viewports[found.group(1)]]["destination"] = (
+                        None if destination == (-1, -1) else destination)  # -1: unset
             elif found := re.search(r"-> (wl_surface@\d+)\.set_buffer_scale\((\d+)\)", line):
                 if found.group(1) in state:
                     state[found.group(1)]["buffer_scale"] = int(found.group(2))
@@ -116,17 +117,14 @@ class ProtocolLog:
         return [(state[s]["parent"], state[s]["scale"], state[s]["shown"]) for s in order]
 
 
-def check_picture(what, scale, shown, told, logical):
-    """The last picture of a surface is drawn at the scale: a buffer of the
-    logical size times the scale, buffer scale 1, the viewport showing it at
-    the logical size."""
-    want = (edge(scale, logical[0]), edge(scale, logical[1]), 1, tuple(logical))
-    if told != round(scale * 120):
-        raise E2eFailure(f"{what}: KWin told the surface a preferred scale of {told}/120, "
-                         f"want {round(scale * 120)}/120")
-    if shown != want:
-        raise E2eFailure(f"{what}: the last picture committed is (buffer width, height, buffer "
-                         f"scale, viewport destination) {shown}, want {want}")
+def wanted_picture(scale, logical):
+    """(buffer width, height, buffer scale, viewport destination) of a surface of
+    this logical size drawn at the scale: an integer scale through the buffer
+    scale, any other through the viewport, with a buffer of the logical size
+    times the scale rounded half away from zero."""
+    if scale == int(scale):
+        return (logical[0] * int(scale), logical[1] * int(scale), int(scale), None)
+    return (edge(scale, logical[0]), edge(scale, logical[1]), 1, tuple(logical))
 
 
 class KWinGame(Game):
@@ -231,26 +229,38 @@ class Run:
             f"pixels for {logical[0]} x {logical[1]} at output scale {scale:g} under KWin")
         return game
 
-    def check_window_picture(self, game):
-        # The first pictures may go out before the compositor tells the scale.
+    def wait_picture(self, what, scale, logical, box=False):
+        """Waits until the game window's surface (the last box's with `box`) was
+        told the scale and shows its last picture drawn at it; returns that
+        picture. The first pictures may go out before the compositor tells
+        the scale."""
+        want = (round(scale * 120), wanted_picture(scale, logical))
+        seen = []
+
         def drawn_at_scale():
-            surfaces = self.protocol.surfaces()
-            main = [s for s in surfaces if s[0] is None]
-            return main[0] if main and main[0][2] and main[0][2][3] is not None else None
+            surfaces = [s for s in self.protocol.surfaces() if (s[0] is not None) == box]
+            if surfaces:
+                last = surfaces[-1 if box else 0][1:]
+                if not seen or seen[-1] != last:
+                    seen.append(last)
+            return seen and seen[-1] == want
 
         try:
-            _, told, shown = wait_for("the game window's picture at the output's scale",
-                                      drawn_at_scale, STEP_TIMEOUT)
-        except E2eFailure:
-            main = [s for s in self.protocol.surfaces() if s[0] is None]
-            raise E2eFailure(f"the game window's surface shows no picture through a "
-                             f"viewport: {main}") from None
-        check_picture("the game window", game.scale, shown, told, CLIENT_SIZE["linux"])
+            wait_for(f"{what}: its picture at the output's scale", drawn_at_scale, STEP_TIMEOUT)
+        except E2eFailure as failure:
+            raise E2eFailure(f"{failure}\n  want (preferred scale in 120ths, (buffer width, "
+                             f"height, buffer scale, viewport destination)) {want}\n  seen "
+                             + "\n       ".join(str(s) for s in seen)) from None
+        return want[1]
+
+    def check_window_picture(self, game):
+        shown = self.wait_picture("the game window", game.scale, CLIENT_SIZE["linux"])
+        told = round(game.scale * 120)
         if any(not 0 <= b - g <= 1 for g, b in zip(game.size, shown[:2])):
             raise E2eFailure(f"KWin shows the game window on {game.size} device pixels, "
                              f"which its {shown[:2]} buffer does not fill one to one")
         log(f"the game window: preferred scale {told}/120, a {shown[0]} x {shown[1]} buffer "
-            f"at buffer scale 1, viewport destination {shown[3][0]} x {shown[3][1]}")
+            f"at buffer scale {shown[2]}, viewport destination {shown[3]}")
 
     def answer(self, game):
         def answer(kind, step, announced):
@@ -269,18 +279,8 @@ class Run:
         info = session.window_info(box)
         logical = (round(info["width"]), round(info["height"]))
 
-        def box_picture():
-            boxes = [s for s in self.protocol.surfaces() if s[0] is not None]
-            return boxes[-1] if boxes and boxes[-1][2] and boxes[-1][2][3] == logical else None
-
-        try:
-            _, told, shown = wait_for(f"{what}: the box's picture at its size", box_picture,
-                                      STEP_TIMEOUT)
-        except E2eFailure:
-            boxes = [s for s in self.protocol.surfaces() if s[0] is not None]
-            raise E2eFailure(f"{what}: no child surface of the game window shows a picture "
-                             f"of the box's {logical}: {boxes[-1:] or 'none'}") from None
-        check_picture(what, game.scale, shown, told, logical)
+        shown = self.wait_picture(f"{what}, the box", game.scale, logical, box=True)
+        told = round(game.scale * 120)
         bx, by, bw, bh = session.window_geometry(box)
         gx, gy, gw, gh = session.window_geometry(game.window)
         slack = 2 * math.ceil(game.scale)
@@ -357,12 +357,7 @@ def check_resized(run, game, board):
     session = game.session
     session.move_resize_window(game.window, 100, 100, *RESIZED)
 
-    def resized():
-        main = [s for s in run.protocol.surfaces() if s[0] is None]
-        return main[0] if main and main[0][2] and main[0][2][3] == RESIZED else None
-
-    _, told, shown = wait_for(f"the game window's picture at {RESIZED}", resized, STEP_TIMEOUT)
-    check_picture("the resized game window", game.scale, shown, told, RESIZED)
+    shown = run.wait_picture(f"the game window made {RESIZED}", game.scale, RESIZED)
     x0, y0, width, height = session.window_geometry(game.window)
     game.origin, game.size = (x0, y0), (width, height)
     picture = tuple(edge(game.scale, v) for v in layout.BACK_BUFFER_SIZE)
