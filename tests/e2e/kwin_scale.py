@@ -9,17 +9,18 @@ wp_fractional_scale_v1:
 The window must be drawn at the output's own resolution, not enlarged by
 KWin: from the game's protocol log (WAYLAND_DEBUG=client), its last picture
 is a buffer of its client size times the scale (rounded half away from
-zero), with buffer scale 1 and the client size as its viewport's
-destination (at 200 %, buffer scale 2 and no destination); on the screen
-the board's grid lines sit each on the device pixel of its client line,
-round(scale) device pixels wide, with no blended grey. Each click goes to one of a square's outermost client pixels, at
-the whole logical pixel there (KWin's fake input has no fractions) that
-lies furthest into its device pixel, and must land on the square the
-expected program says. Made 901 x 503 by KWin, the window is drawn at that
-size the same way, the class background beyond the game's picture on every
-device pixel. Every box of the whole game is a window of its own drawn at
-the scale the same way, centred on the game window and above it after a
-click on the game window, which keeps its picture beside the box.
+zero), with buffer scale 1 and the client size as its viewport's destination
+(at 200 %, buffer scale 2 and no destination); on the screen the board's
+grid lines sit each on the device pixel of its client line, round(scale)
+device pixels wide, with no blended grey. Each click goes to one of a
+square's outermost client pixels, at the whole logical pixel there (KWin's
+fake input has no fractions) that lies furthest into its device pixel, and
+must land on the square the expected program says. Made 901 x 503 by KWin,
+the window is drawn at that size the same way, the class background beyond
+the game's picture on every device pixel. Every box of the whole game is a
+window of its own drawn at the scale the same way, centred on the game
+window and above it after a click on the game window, which keeps its
+picture beside the box.
 """
 
 import argparse
