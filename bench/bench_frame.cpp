@@ -8,7 +8,9 @@
 // push the caches out before every frame (outside the timing), once for a
 // frame that shows what the last one showed (the idle game) and once for
 // frames that each differ from the last by a move of a played game, also on
-// windows drawn at 150 % and 200 %.
+// windows drawn at the desktop's common scales. A disc picture is resampled
+// once per scale and kept, so a changed frame at 150 % costs no more than
+// one at 200 %, where the 2x picture lands pixel for pixel.
 #include <benchmark/benchmark.h>
 #include <win32_layer/headless.h>
 
@@ -173,8 +175,10 @@ void BM_RenderChangedFrameScaled(benchmark::State& state) {
 BENCHMARK(BM_RenderChangedFrameScaled)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200)
+    ->Arg(125)
     ->Arg(150)
-    ->Arg(200);
+    ->Arg(200)
+    ->Arg(300);
 
 }  // namespace
 

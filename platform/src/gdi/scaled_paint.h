@@ -1,7 +1,9 @@
 // Drawing calls painted at a window's scale onto its device pixels: fills and
 // lines on the scaled grid (a one-pixel line round(scale) device pixels wide),
-// ellipses from their scaled box, text from the face at the scaled size, and
-// bitmaps resampled smoothly from the nearest larger picture they have.
+// ellipses from their scaled box, text from the face at the scaled size,
+// smooth triangles afresh at the device's resolution, and bitmaps resampled
+// smoothly from the nearest larger picture they have (once for each scale
+// and destination size, kept with the bitmap's contents).
 #pragma once
 
 #include "gdi/drawing.h"
