@@ -140,7 +140,10 @@ TEST_P(SmoothIcon, EdgesBlendInsideIsSolidOutsideUntouched) {
     MaybeWrite(frame, scale);
     const Triangle shape = Triangle::At(scale);
     int rows = 0;
-    for (int y = static_cast<int>(std::ceil(shape.apexY)) + 1;
+    // From where the triangle is four pixels wide, so that its two edges
+    // never share a pixel, to the row above its base.
+    const double wide = shape.apexY + 4 * (shape.baseY - shape.apexY) / (kSize * scale);
+    for (int y = static_cast<int>(std::ceil(wide));
          y + 1 < static_cast<int>(std::floor(shape.baseY)); ++y) {
         ++rows;
         // Across each slanted edge: ground, then blends that only grow, then amber.

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace w32layer::gdi {
 namespace {
 
-// Each pixel row is sampled on this many lines; along a line the covered part
-// of each pixel is exact, so a slanted edge blends smoothly.
-constexpr int kLinesPerRow = 16;
+// Each pixel is sampled on a grid of this many points a side: the part of
+// them inside the triangle is the part of the colour it takes.
+constexpr int kSamples = 8;
 
 std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t alpha) {
     std::uint32_t out = 0;
@@ -31,40 +30,32 @@ void PaintSmoothTriangle(const Surface& surface, const SmoothTriangleOp& op, dou
         xs[i] = (static_cast<double>(op.x[i]) / SmoothTriangleOp::kUnit + offsetX) * scale;
         ys[i] = (static_cast<double>(op.y[i]) / SmoothTriangleOp::kUnit + offsetY) * scale;
     }
-    const double top =
-        std::clamp(std::min({ys[0], ys[1], ys[2]}), 0.0 + surface.top, 0.0 + surface.bottom);
-    const double bottom =
-        std::clamp(std::max({ys[0], ys[1], ys[2]}), 0.0 + surface.top, 0.0 + surface.bottom);
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    for (auto y = static_cast<int>(std::floor(top)); y < std::ceil(bottom); ++y) {
-        // Where each line crosses the triangle; a line that misses it covers nothing.
-        double left[kLinesPerRow], right[kLinesPerRow];
-        double rowLeft = kNone, rowRight = -kNone;
-        for (int line = 0; line < kLinesPerRow; ++line) {
-            const double at = y + (line + 0.5) / kLinesPerRow;
-            left[line] = kNone;
-            right[line] = -kNone;
-            for (int i = 0; i < 3; ++i) {
-                const int j = (i + 1) % 3;
-                // Each edge holds its upper end, not its lower: a corner is crossed once.
-                if ((ys[i] <= at) != (ys[j] <= at)) {
-                    const double x = xs[i] + (at - ys[i]) / (ys[j] - ys[i]) * (xs[j] - xs[i]);
-                    left[line] = std::min(left[line], x);
-                    right[line] = std::max(right[line], x);
+    // The corners' order decides on which side of each edge the inside lies.
+    const double turn = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]);
+    const int x0 =
+        std::max(surface.left, static_cast<int>(std::floor(std::min({xs[0], xs[1], xs[2]}))));
+    const int x1 =
+        std::min(surface.right, static_cast<int>(std::ceil(std::max({xs[0], xs[1], xs[2]}))));
+    const int y0 =
+        std::max(surface.top, static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2]}))));
+    const int y1 =
+        std::min(surface.bottom, static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2]}))));
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            int inside = 0;
+            for (int sample = 0; sample < kSamples * kSamples; ++sample) {
+                const double px = x + (sample % kSamples + 0.5) / kSamples;
+                const double py = y + (sample / kSamples + 0.5) / kSamples;
+                bool in = true;
+                for (int i = 0; i < 3; ++i) {
+                    const int j = (i + 1) % 3;
+                    const double side =
+                        (xs[j] - xs[i]) * (py - ys[i]) - (ys[j] - ys[i]) * (px - xs[i]);
+                    in = in && (turn > 0 ? side >= 0 : side <= 0);
                 }
+                inside += in ? 1 : 0;
             }
-            rowLeft = std::min(rowLeft, left[line]);
-            rowRight = std::max(rowRight, right[line]);
-        }
-        rowLeft = std::clamp(rowLeft, 0.0 + surface.left, 0.0 + surface.right);
-        rowRight = std::clamp(rowRight, 0.0 + surface.left, 0.0 + surface.right);
-        for (auto x = static_cast<int>(std::floor(rowLeft)); x < std::ceil(rowRight); ++x) {
-            double covered = 0;
-            for (int line = 0; line < kLinesPerRow; ++line) {
-                covered +=
-                    std::max(0.0, std::min(right[line], x + 1.0) - std::max(left[line], 0.0 + x));
-            }
-            const auto alpha = static_cast<std::uint32_t>(covered * 255 / kLinesPerRow + 0.5);
+            const auto alpha = static_cast<std::uint32_t>(inside * 255 / (kSamples * kSamples));
             if (alpha == 0) {
                 continue;
             }
