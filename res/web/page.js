@@ -1,7 +1,9 @@
 // The page around the game: loads the program, says plainly when it cannot
-// run or stops, names the board and its score for screen readers, notes when
+// run or stops, names the board and its score for screen readers and tells
+// them the score after each move and each box's text as it opens, notes when
 // the first picture of the board arrived (performance.now(), kept in
 // nekoflipFirstBoard) and lets the page work offline once it has loaded.
+// nekoflipLayout, written before this at build time, holds the score's places.
 "use strict";
 
 var nekoflipFirstBoard = null;
@@ -65,41 +67,55 @@ var nekoflipOutput = [];
         return;
     }
 
-    // The board in the window's client coordinates; the canvas may hold more
-    // pixels than that (a dense screen), so positions are scaled to it.
-    const board = {origin: 25, square: 50, side: 8, clientWidth: 784};
-    const pixelAt = (pixels, width, scale, x, y) => {
-        const at = (Math.floor(y * scale) * width + Math.floor(x * scale)) * 4;
-        return [pixels[at], pixels[at + 1], pixels[at + 2]];
+    // What the layer says each window shows: the score is the two texts
+    // that stand in the score's places.
+    const within = (text, [left, top, right, bottom]) =>
+        text.left >= left && text.left < right && text.top >= top && text.top < bottom;
+    const scoreOf = (texts) => {
+        const you = texts.find((text) => within(text, nekoflipLayout.humanCount));
+        const computer = texts.find((text) => within(text, nekoflipLayout.computerCount));
+        return you && computer ? "you " + you.text + ", computer " + computer.text : null;
     };
-    // What lies on each square's centre: a white cat is the player's, a black one the computer's.
-    const countDiscs = (pixels, width, scale) => {
-        let you = 0;
-        let computer = 0;
-        for (let row = 0; row < board.side; ++row) {
-            for (let column = 0; column < board.side; ++column) {
-                const centre = board.square / 2;
-                const [r, g, b] = pixelAt(pixels, width, scale,
-                    board.origin + column * board.square + centre,
-                    board.origin + row * board.square + centre);
-                if (r === 255 && g === 255 && b === 255) ++you;
-                if (r < 32 && g < 32 && b < 32) ++computer;
-            }
+    // Said politely, one line each, the newest few kept: a move's score and
+    // the box it brings may come at once.
+    const said = document.getElementById("said");
+    const tell = (line) => {
+        if (!said) return;
+        const entry = document.createElement("p");
+        entry.textContent = line;
+        said.appendChild(entry);
+        while (said.childElementCount > 3) said.firstElementChild.remove();
+    };
+    let lastScore = null;
+    const isBox = (canvas) => canvas.parentElement.classList.contains("w32-box");
+    const onTexts = (event) => {
+        const canvas = event.target;
+        if (isBox(canvas)) return;
+        const score = scoreOf(event.detail.texts);
+        if (!score) return;
+        const label = "Nekoflip board, " + score;
+        if (canvas.getAttribute("aria-label") !== label) canvas.setAttribute("aria-label", label);
+        // The opening on load is the board's label alone; every change after it is said.
+        if (lastScore !== null && score !== lastScore) {
+            tell(score.charAt(0).toUpperCase() + score.slice(1));
         }
-        return {you: you, computer: computer};
+        lastScore = score;
     };
+    const toldBoxes = new WeakSet();
     const onPresent = (event) => {
         const canvas = event.target;
-        if (canvas.parentElement.classList.contains("w32-box")) return;
-        const pixels = event.detail.pixels;
-        const width = canvas.width;
-        const scale = width / board.clientWidth;
-        if (!pixels || pixels.length !== width * canvas.height * 4) return;
-        if (nekoflipFirstBoard === null) {
-            // The board's frame paints the whole client area green; until then
-            // the window shows its grey class background.
-            const [r, g, b] = pixelAt(pixels, width, scale, 5, 5);
-            if (r !== 0 || g !== 128 || b !== 0) return;
+        if (isBox(canvas)) {
+            // A box draws its words itself; the layer gives them as its description.
+            const frame = canvas.parentElement;
+            const words = document.getElementById(frame.getAttribute("aria-describedby"));
+            if (!toldBoxes.has(frame) && words) {
+                toldBoxes.add(frame);
+                tell(words.textContent);
+            }
+            return;
+        }
+        // The first picture that holds the score is the board's.
+        if (nekoflipFirstBoard === null && lastScore !== null) {
             nekoflipFirstBoard = event.detail.time;
             gameCanvas = canvas;
             if (newGame && !failed) newGame.disabled = false;
@@ -107,10 +123,8 @@ var nekoflipOutput = [];
             canvas.setAttribute("aria-roledescription", "game board");
             say("");
         }
-        const score = countDiscs(pixels, width, scale);
-        const label = "Nekoflip board, you " + score.you + ", computer " + score.computer;
-        if (canvas.getAttribute("aria-label") !== label) canvas.setAttribute("aria-label", label);
     };
+    document.addEventListener("w32texts", onTexts);
     document.addEventListener("w32present", onPresent);
 
     // A fault in the running program: an error out of any call into it. The

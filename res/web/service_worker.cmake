@@ -17,3 +17,6 @@ endforeach()
 string(SHA256 version "${fingerprint}")
 string(SUBSTRING "${version}" 0 16 NEKOFLIP_SITE_VERSION)
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
+# Dated now even when its words stayed: it is the build's last step, and the
+# browser tests tell a current site by it.
+file(TOUCH "${OUTPUT}")

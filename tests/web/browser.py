@@ -8,6 +8,7 @@ import base64
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -29,6 +30,121 @@ STEP_TIMEOUT = 20
 
 class BrowserFailure(Exception):
     pass
+
+
+REBUILD = "scripts/web.sh build"
+
+
+def stale_site(site):
+    """Why the built page at `site` is older than the sources it is built from, or
+    None when it is not. A site inside a build folder is what that build last made,
+    and its ninja file says from what: walked down from the site's last file
+    (sw.js), through what each step was made from (its order-only inputs aside)
+    and the headers the compiler found, a file newer than what was made from it
+    would be made again. So would the ninja file itself, were a CMake file newer
+    than it. A site outside a build folder is taken as it is."""
+    build = os.path.dirname(os.path.abspath(site))
+    manifest = os.path.join(build, "build.ninja")
+    last = os.path.join(site, "sw.js")
+    if not os.path.isfile(manifest) or not os.path.isfile(last):
+        return None
+    ninja = shutil.which("ninja") or shutil.which("ninja-build")
+    if ninja is None:
+        return f"ninja, which tells what {site} is made from, is not installed"
+
+    def tool(*words):
+        result = subprocess.run([ninja, "-C", build, "-t", *words], capture_output=True,
+                                text=True, timeout=120)
+        if result.returncode != 0:
+            raise BrowserFailure(f"ninja -t {words[0]} in {build}: {result.stderr}")
+        return result.stdout.splitlines()
+
+    def path_of(name):
+        return os.path.normpath(os.path.join(build, name))
+
+    def made_from(names):
+        """Each step's inputs, explicit and implicit, by ninja's names for them."""
+        inputs, target, listing = {}, None, False
+        for line in tool("query", *names):
+            if not line.startswith(" "):
+                target = line.rstrip(":")
+                inputs[target] = []
+            elif line.strip().startswith("input:"):
+                listing = True
+            elif line.strip() == "outputs:":
+                listing = False
+            elif listing and not line.strip().startswith("||"):
+                inputs[target].append(line.strip().lstrip("| ").strip("'"))
+        return inputs
+
+    # A step that left its file as it was (its words unchanged) is dated in
+    # ninja's log by the newest of its inputs, and counts from then.
+    logged = {}
+    log = os.path.join(build, ".ninja_log")
+    if os.path.isfile(log):
+        with open(log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) == 5 and fields[2].isdigit():
+                    logged[fields[3]] = int(fields[2]) / 1e9
+
+    def mtime(name, made=False):
+        """When the file was written; for what a step made, as ninja dates it."""
+        try:
+            on_disk = os.path.getmtime(path_of(name))
+        except OSError:
+            return None  # a step that leaves no file, or a file the build no longer reads
+        return max(on_disk, logged.get(name, on_disk)) if made else on_disk
+
+    def inside(name):
+        return path_of(name).startswith(build + os.sep)
+
+    # The headers each object was compiled with, listed under it.
+    headers, object_file = {}, None
+    for line in tool("deps"):
+        if line and not line.startswith(" "):
+            object_file = line.split(":")[0]
+            headers[object_file] = []
+        elif line.strip() and object_file is not None:
+            headers[object_file].append(line.strip())
+
+    def newer(target, inputs):
+        made = mtime(target, made=True)
+        for name in inputs:
+            changed = mtime(name)
+            if made is not None and changed is not None and changed > made and \
+                    not path_of(name).startswith("/usr/"):
+                return (f"{path_of(name)} changed {changed - made:.0f} s after "
+                        f"{path_of(target)} was made")
+        return None
+
+    # The configuration: the CMake files alone count, as what the ninja file
+    # checks at every build (the globbed folders) always looks newer.
+    why = newer("build.ninja", [name for name in made_from(["build.ninja"])["build.ninja"]
+                                if not inside(name)])
+    first = os.path.relpath(last, build)
+    seen, todo = {first}, [first]
+    while todo and why is None:
+        step = made_from(todo)
+        todo = []
+        for target, inputs in step.items():
+            why = why or newer(target, inputs + headers.get(target, []))
+            for name in inputs:
+                if inside(name) and name not in seen:
+                    seen.add(name)
+                    todo.append(name)
+    return why
+
+
+def refuse_stale(site):
+    """The exit code for a browser test of an out-of-date site, with what to run;
+    None when the site is current."""
+    why = stale_site(site)
+    if why is None:
+        return None
+    print(f"FAILED: the browser build at {site} is older than its sources ({why}); "
+          f"rebuild it with {REBUILD}", flush=True)
+    return 1
 
 
 def find_program(setting, names):

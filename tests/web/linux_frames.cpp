@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <win32_layer/headless.h>
 
+#include "app/layout.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -101,7 +103,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < squares.size(); ++i) {
         auto [row, column] = squares[i];
         headless::At(kFirstClick + static_cast<DWORD>(i) * kStep, [row, column] {
-            headless::Click(headless::MainWindow(), 25 + 50 * column + 25, 25 + 50 * row + 25);
+            // The middle of the square.
+            const int half = layout::kSquareSize / 2;
+            headless::Click(headless::MainWindow(),
+                            layout::kBoardOrigin + layout::kSquareSize * column + half,
+                            layout::kBoardOrigin + layout::kSquareSize * row + half);
         });
     }
     const DWORD closeAt = kFirstClick + static_cast<DWORD>(squares.size()) * kStep;

@@ -42,6 +42,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res",
+                                "web"))
 
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
@@ -49,14 +51,22 @@ import board_reader  # noqa: E402
 import expected  # noqa: E402
 import game_texts  # noqa: E402
 import images  # noqa: E402
+import layout  # noqa: E402
+import page_layout  # noqa: E402
 import scenario  # noqa: E402
-from browser import BrowserFailure, Page  # noqa: E402
+from browser import BrowserFailure, Page, refuse_stale  # noqa: E402
 from e2e_game import check_background, check_score  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
 
 GAME = "w32-canvas-1"
 NO_WINDOW = "/".join(["?" * 8] * 8)  # what a board reads as before the first frame
-CLIENT = (784, 441)  # an outer 800 x 480 window with Windows 10's frame
+# The game's window with its frame and its client area inside, in client
+# pixels: the window's size as the game makes it, less the frame the layer
+# gives its style.
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+OUTER, CLIENT = page_layout.sizes(SOURCE)
+SQUARE = board_reader.SQUARE
+HALF = SQUARE // 2  # from a square's corner to its middle
 ACCENT = (0, 120, 215)  # the box's OK button frame
 WARNING = (255, 185, 0)  # the box's warning triangle
 FINGER_BUTTON = (75, 23)  # the least CSS size of a box's OK button: its size at 100 %
@@ -186,7 +196,7 @@ class Run:
         x, y = board_reader.square_origin(row, column)
         scale, ratio = self.page.js("return [Module.w32web.windows[1].scale, "
                                     "window.devicePixelRatio]")
-        x, y = ((edge(scale, v + 25) + 0.5) / ratio for v in (x, y))
+        x, y = ((edge(scale, v + HALF) + 0.5) / ratio for v in (x, y))
         if self.touch:
             self.tap(x, y)
         else:
@@ -292,6 +302,7 @@ class Run:
                   if max(picture.pixel(x, y)) < 64)
         if ink < 4 * len(text):
             raise E2eFailure(f"{what}: only {ink} dark pixels where the text {text!r} goes")
+        self.check_said_box(text, what)
         return box
 
     def box_scale(self, box):
@@ -369,6 +380,38 @@ class Run:
             raise E2eFailure(f"after {what} the board is labelled {self.board_label()}, "
                              f"want {want}")
 
+    def said(self):
+        """The live region's lines, oldest first, and its politeness."""
+        return self.page.js("""
+            const region = document.getElementById("said");
+            return region && [[...region.children].map(line => line.textContent),
+                              region.getAttribute("aria-live")];""")
+
+    def wait_said(self, check, want, what):
+        """Waits for the live region's lines to pass check(lines); fails with
+        what they were."""
+        try:
+            self.page.wait(f"the live region to say {want!r} after {what}",
+                           lambda: (self.said() or [[], None])[0] and check(self.said()[0]))
+        except BrowserFailure:
+            raise E2eFailure(f"after {what} the live region says {self.said()}, want "
+                             f"{want!r}")
+
+    def check_said_score(self, board, what):
+        """A screen reader's live region (polite) says the score of `board` last."""
+        you, computer = expected.counts(board)
+        want = f"You {you}, computer {computer}"
+        self.wait_said(lambda lines: lines[-1] == want, want, what)
+        if self.said()[1] != "polite":
+            raise E2eFailure(f"the live region is aria-live={self.said()[1]!r}, want polite")
+
+    def check_said_box(self, text, what):
+        """The box's text among the live region's newest lines (the move's score may
+        come just after it); then the region is emptied, so that the next box, whatever
+        its text, must be said anew."""
+        self.wait_said(lambda lines: text in lines, text, what)
+        self.page.js("document.getElementById('said').replaceChildren()")
+
     def focus_ring(self, element_id, selector="canvas"):
         """The outline style and width that show the keyboard focus on the element
         (the canvas itself, or its frame's default-button ring)."""
@@ -403,14 +446,18 @@ def opening(run):
     if len(windows) != 1:
         raise E2eFailure(f"the page has {len(windows)} windows, want 1: {windows}")
     game = windows[0]
-    if (game["width"], game["height"]) != CLIENT or game["outer"] != [800, 480]:
+    if (game["width"], game["height"]) != CLIENT or game["outer"] != list(OUTER):
         raise E2eFailure(f"window {game['outer']} with a {game['width']} x {game['height']} "
-                         f"canvas, want 800 x 480 around {CLIENT}")
+                         f"canvas, want {OUTER} around {CLIENT}")
     if game["title"] != "Nekoflip":
         raise E2eFailure(f"the caption reads {game['title']!r}")
     if not game["focused"]:
         raise E2eFailure(f"the canvas does not have the focus on load ({run.focused()} has)")
     run.check_label(run.opening, "the opening")
+    # The opening on load is in the board's label; the live region waits for a change.
+    if run.said() != [[], "polite"]:
+        raise E2eFailure(f"on load the live region holds {run.said()}, want it polite and "
+                         f"empty")
     # With the keyboard, the board shows a ring around it; without, none.
     if not run.page_has_focus():
         log("the browser's window has no system focus here: the focus ring is not seen")
@@ -444,7 +491,9 @@ def first_moves(run):
 
     def after(number, step):
         run.check_label(step.last_board(), f"the reply to {step.square}")
-        log(f"clicked {step.square}; the computer replied; the label gives the score")
+        run.check_said_score(step.last_board(), f"the reply to {step.square}")
+        log(f"clicked {step.square}; the computer replied; the label gives the score and "
+            f"the live region says it")
 
     # Escape starts a new game at once, which answers the first click again.
     scenario.first_moves(run, steps, run.opening, after)
@@ -453,7 +502,8 @@ def first_moves(run):
     run.page.js("document.activeElement.blur()")
     run.key(Keys.ESCAPE)
     run.wait_board(run.opening, {steps[0].reply}, "the new game after Escape on the page")
-    log("Escape with the page body focused: the opening position")
+    run.check_said_score(run.opening, "the new game")
+    log("Escape with the page body focused: the opening position, whose score is said")
     # The page's New game control does what Escape does, and hands the
     # keyboard back to the game.
     scenario.play_step(run, steps[0], run.opening, scenario.no_box)
@@ -487,7 +537,7 @@ def tap(run):
     step = expected.first_marked_game(run.args.expected)[0]
     run.start()
     x, y = board_reader.square_origin(*step.square)
-    run.tap(x + 25, y + 25)
+    run.tap(x + HALF, y + HALF)
     run.wait_board(step.reply, {run.opening, step.pending}, f"the reply to a tap on "
                    f"{step.square}")
     log(f"a tap on {step.square} played there; the computer replied")
@@ -568,10 +618,12 @@ def stays_put(run):
         raise E2eFailure(f"on a touch screen the board shows the outline {ring[1:3]} "
                          f"(focus on {run.focused()}), want the focus and no ring")
     margin = (180, 600)  # below the controls
-    # On the board, on square (0, 0), which has no mark.
+    # On the board, in the middle of square (0, 0), which has no mark.
+    middle = board_reader.BOARD_ORIGIN + HALF
     board = run.page.js("const r = document.getElementById(arguments[0])"
-                        ".getBoundingClientRect(); return [r.left + r.width * 50 / 784, "
-                        "r.top + r.height * 50 / 441];", GAME)
+                        ".getBoundingClientRect(); return [r.left + r.width * arguments[1], "
+                        "r.top + r.height * arguments[2]];", GAME, middle / CLIENT[0],
+                        middle / CLIENT[1])
 
     def still(what):
         fact = run.page.js("""
@@ -674,9 +726,10 @@ VIEWPORTS = [(1280, 800, 1, False), (1440, 900, 2, False), (1280, 800, 1.5, Fals
              (1920, 1080, 1, False), (640, 800, 1, False), (390, 844, 3, True),
              (844, 390, 3, True), (360, 640, 2, True), (640, 360, 2, True),
              (820, 1180, 2, True), (1180, 820, 2, True)]
-OUTER = (800, 480)  # the game's window with its frame, in client pixels
 INK = board_reader.BLACK
-GREEN = (0, 128, 0)  # the board's background
+GREEN = board_reader.GREEN  # the board's background
+# A point on the board's top grid line, in the first square.
+TOP_LINE = (board_reader.BOARD_ORIGIN + HALF, board_reader.BOARD_ORIGIN)
 # How much of the room a fitted window must take: a framed one with its
 # margin, one without a frame the whole height (or width) the screen allows.
 FRAMED_SHARE = 0.9
@@ -721,7 +774,9 @@ def fitted(run, width, height, ratio, touch, turned_from=None):
     if fact["scroll"] != [0, 0] or not inside(fact["frame"], view):
         raise E2eFailure(f"{name}: the window's frame {fact['frame']} is not wholly inside the "
                          f"{view[0]} x {view[1]} viewport at scroll {fact['scroll']}")
-    small = touch or view[0] < OUTER[0] + 16 or view[1] < OUTER[1] + 56
+    around = 2 * page_layout.margin(SOURCE)
+    small = touch or view[0] < OUTER[0] + around or \
+        view[1] < OUTER[1] + around + page_layout.CONTROLS_HEIGHT
     if fact["bare"] != small:
         raise E2eFailure(f"{name}: the window is {'without' if fact['bare'] else 'with'} its "
                          f"frame, want {'without' if small else 'with'}")
@@ -763,17 +818,17 @@ def fitted(run, width, height, ratio, touch, turned_from=None):
     # The layer draws the next frame at the new scale: wait for it, then look.
     def drawn():
         picture = run.page.canvas_image(GAME)
-        return picture if picture and picture.pixel(edge(scale, 50), edge(scale, 25)) == INK \
+        return picture if picture and picture.pixel(*(edge(scale, v) for v in TOP_LINE)) == INK \
             else None
     picture = run.page.wait(f"the board drawn at {name}", drawn)
     shot = run.page.screenshot(fact["left"], fact["top"], fact["width"], fact["height"])
     if (shot.width, shot.height) != tuple(want):
         raise E2eFailure(f"{name}: the screenshot of the canvas is {shot.width} x "
                          f"{shot.height} device pixels, want {want}")
-    across = edge(scale, board_reader.BOARD_ORIGIN + 25)  # the middle of the top row
+    across = edge(scale, board_reader.BOARD_ORIGIN + HALF)  # the middle of the top row
     widths = []
-    for k in range(9):
-        at = edge(scale, board_reader.BOARD_ORIGIN + 50 * k)
+    for k in range(layout.SQUARES_PER_SIDE + 1):
+        at = edge(scale, board_reader.BOARD_ORIGIN + SQUARE * k)
         for vertical in (True, False):
             pixel = (lambda d: shot.pixel(d, across)) if vertical else \
                 (lambda d: shot.pixel(across, d))
@@ -793,8 +848,8 @@ def fitted(run, width, height, ratio, touch, turned_from=None):
                          f"backing store (first {rows[:3]}): the browser resampled it")
     log(f"{name}: {'no frame' if fact['bare'] else 'framed'}, client {fact['width']:.1f} x "
         f"{fact['height']:.1f} CSS px ({share:.1%} of what fits), backing store {want[0]} x "
-        f"{want[1]} at scale {scale:g}, 18 grid lines {min(widths)}..{max(widths)} device px "
-        f"wide; New game at {[round(v) for v in control]}"
+        f"{want[1]} at scale {scale:g}, {len(widths)} grid lines "
+        f"{min(widths)}..{max(widths)} device px wide; New game at {[round(v) for v in control]}"
         + (f", the invitation to turn at {[round(v) for v in fact['turn']]}" if phone else ""))
     return scale
 
@@ -802,8 +857,8 @@ def fitted(run, width, height, ratio, touch, turned_from=None):
 def tap_plays(run, scale, ratio, name):
     left, top = run.canvas_origin()
     x0, y0 = board_reader.square_origin(2, 4)
-    cx = (edge(scale, x0 + 25) + 0.5) / ratio
-    cy = (edge(scale, y0 + 25) + 0.5) / ratio
+    cx = (edge(scale, x0 + HALF) + 0.5) / ratio
+    cy = (edge(scale, y0 + HALF) + 0.5) / ratio
     point = {"x": left + cx, "y": top + cy}
     driver = run.page.driver
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart",
@@ -927,11 +982,12 @@ def box_fit(run):
             lambda picture: picture if picture and (picture.width, picture.height) == (
                 edge(game_scale, CLIENT[0]), edge(game_scale, CLIENT[1])) else None)(
                     run.image()))
-        if board.pixel(edge(game_scale, 50), edge(game_scale, 25)) != INK or \
+        line = [edge(game_scale, v) for v in TOP_LINE]
+        if board.pixel(*line) != INK or \
                 board.pixel(edge(game_scale, 10), edge(game_scale, 10)) != GREEN:
             board.write_png(os.path.join(run.args.work_dir, "under-box.png"))
             raise E2eFailure(f"{name}: under the box the game's window does not show the "
-                             f"board: {board.pixel(edge(game_scale, 50), edge(game_scale, 25))}"
+                             f"board: {board.pixel(*line)}"
                              f" {board.pixel(edge(game_scale, 10), edge(game_scale, 10))}")
         log(f"{name}: the box at scale {scale:g} (its owner at {fact['scale']:g}), "
             f"{fact['backing'][0]} x {fact['backing'][1]} device px, "
@@ -1130,6 +1186,9 @@ def main():
         print(f"SKIPPED: no browser build at {args.site} "
               f"(cmake --preset web && cmake --build --preset web)")
         return 77
+    stale = refuse_stale(args.site)
+    if stale is not None:
+        return stale
     # The browsers' profiles go to the test's own folder, not the system's.
     tempfile.tempdir = args.work_dir
     commands = {"opening": opening, "first-moves": first_moves, "tap": tap,

@@ -33,7 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from selenium.common.exceptions import TimeoutException, WebDriverException  # noqa: E402
 
 import web_server  # noqa: E402
-from browser import BrowserFailure, Server  # noqa: E402
+from browser import BrowserFailure, Server, refuse_stale  # noqa: E402
 from web_game import NO_WINDOW, Run, log, run_scenario  # noqa: E402
 from x_session import E2eFailure  # noqa: E402
 
@@ -466,6 +466,9 @@ def main():
         print(f"SKIPPED: no browser build at {args.site} "
               f"(cmake --preset web && cmake --build --preset web)")
         return 77
+    stale = refuse_stale(args.site)
+    if stale is not None:
+        return stale
     # The browser's profile goes to the test's own folder, not the system's.
     tempfile.tempdir = args.work_dir
     commands = {"first-visit": first_visit, "stalled": stalled, "manifest": manifest,
