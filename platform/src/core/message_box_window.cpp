@@ -4,6 +4,7 @@
 #include "core/program_instance.h"
 #include "core/window_events.h"
 #include "core/window_frame.h"
+#include "gdi/draw_icon.h"
 #include "shared/text_lines.h"
 
 #include <algorithm>
@@ -71,16 +72,8 @@ void DrawCentredGlyph(HDC hdc, const RECT& area, const wchar_t* glyph, COLORREF 
 void DrawSymbol(HDC hdc, UINT icon, int left, int top) {
     RECT area{left, top, left + kIconSize, top + kIconSize};
     if (icon == MB_ICONWARNING) {
-        // A yellow triangle, one filled row at a time: at any scale the rows
-        // meet, where lines one pixel wide would leave gaps between them.
-        HBRUSH brush = CreateSolidBrush(RGB(255, 185, 0));
-        for (int row = 0; row < kIconSize - 2; ++row) {
-            const int half = (row * (kIconSize / 2)) / (kIconSize - 3);
-            const int centre = left + kIconSize / 2;
-            const RECT span{centre - half, top + 1 + row, centre + half + 1, top + 2 + row};
-            FillRect(hdc, &span, brush);
-        }
-        DeleteObject(brush);
+        // The shared icon's triangle, smooth at whatever scale the box is shown.
+        gdi::DrawSharedIcon(hdc, LoadIconW(nullptr, IDI_WARNING), left, top, kIconSize);
         area.top += 6;
         DrawCentredGlyph(hdc, area, L"!", RGB(0, 0, 0));
         return;
