@@ -26,11 +26,13 @@ python3-xlib.
       under openbox, `xdotool windowactivate --sync BOX; xdotool key --window
       BOX Return` on the pass notice: the press closes the box, and xdotool
       sends the release to the box that is gone, so the server keeps Return
-      down and repeats it. Every later box of the game stays up through the
-      repeats that reach it and closes only on a key or click made after it
-      opened (Space, a click on OK, Space sent as xdotool sends keys to a
-      window without the focus, Return released and pressed again); the
-      result box shows before the new game
+      down and repeats it (should the release come before the box is gone,
+      on a loaded machine, a second game's box is closed with xdotool
+      keydown, which leaves Return down). Every later box of the game stays
+      up through the repeats that reach it and closes only on a key or click
+      made after it opened (Space, a click on OK, Space sent as xdotool sends
+      keys to a window without the focus, Return released and pressed again);
+      the result box shows before the new game
 
 Each prints the figures it measured.
 """
@@ -569,21 +571,32 @@ class KeyWatch(Client):
 
 def key_left_down(run):
     steps, first = pass_game(run)
-    game = start(run, "openbox")
-    session = game.session
-    box = open_pass_notice(run, game, steps, first)
-    keys = KeyWatch(session)
-    session.run(["xdotool", "windowactivate", "--sync", str(box)])
-    sent = subprocess.run(["xdotool", "key", "--window", str(box), "Return"], env=session.env,
-                          capture_output=True, text=True, timeout=30)
-    wait_for("the pass notice to close on the Return", lambda: box not in game.boxes(),
-             STEP_TIMEOUT)
-    if not keys.held():
-        raise E2eFailure("the server has Return up again after xdotool key --window: the case "
-                         "this test is about did not come about")
-    log(f"xdotool key --window {box} Return: code {sent.returncode} "
-        f"({sent.stderr.strip().splitlines()[0] if sent.stderr.strip() else 'no error'}); "
-        f"the box closed and the server keeps Return down, repeating")
+    # On a loaded machine xdotool's release can reach the server before the box
+    # is gone, leaving Return up; a second game then has its box closed with
+    # `xdotool keydown Return`, which leaves it down for certain. The boxes
+    # after meet the same either way: Return held since before they opened.
+    for how in (["key", "--window"], ["keydown"]):
+        game = start(run, "openbox")
+        session = game.session
+        box = open_pass_notice(run, game, steps, first)
+        keys = KeyWatch(session)
+        session.run(["xdotool", "windowactivate", "--sync", str(box)])
+        argv = ["xdotool", *how, *([str(box)] if "--window" in how else []), "Return"]
+        sent = subprocess.run(argv, env=session.env, capture_output=True, text=True, timeout=30)
+        wait_for("the pass notice to close on the Return", lambda: box not in game.boxes(),
+                 STEP_TIMEOUT)
+        said = sent.stderr.strip().splitlines()[0] if sent.stderr.strip() else "no error"
+        if keys.held():
+            log(f"{' '.join(argv)}: code {sent.returncode} ({said}); the box closed and the "
+                f"server keeps Return down, repeating")
+            break
+        log(f"{' '.join(argv)}: code {sent.returncode} ({said}); the box closed, but the "
+            f"server has Return up again")
+        keys.close()
+        run.processes.stop(game.process)
+    else:
+        raise E2eFailure("the server has Return up again after xdotool keydown: the case this "
+                         "test is about did not come about")
     closers = ["space", "click", "sent space", "return"]
     answered = []
 
