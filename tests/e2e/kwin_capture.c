@@ -74,6 +74,10 @@ int main(void) {
     }
     printf("P6\n%u %u\n255\n", width, height);
     unsigned char* row = malloc((size_t)width * 3);
+    if (row == NULL) {
+        fprintf(stderr, "no memory for a row of the screenshot\n");
+        return 1;
+    }
     for (guint32 y = 0; y < height; ++y) {
         const unsigned char* in = data + (size_t)y * stride;
         for (guint32 x = 0; x < width; ++x) { /* B, G, R, A in memory */
@@ -83,5 +87,10 @@ int main(void) {
         }
         fwrite(row, 3, width, stdout);
     }
+    free(row);
+    free(data);
+    g_variant_unref(results);
+    g_variant_unref(reply);
+    g_object_unref(bus);
     return fflush(stdout) == 0 ? 0 : 1;
 }
