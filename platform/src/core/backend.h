@@ -63,6 +63,11 @@ struct Backend {
     // last time: what was drawn there is gone. May be left null.
     std::uint32_t* (*clientPixels)(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
                                    bool& fresh);
+    // The same for a window drawn at a scale other than 1, for its width x
+    // height device pixels (PixelBuffer::Device()), which GDI's scaled painter
+    // then draws into directly. May be left out (null): the core keeps them.
+    std::uint32_t* (*devicePixels)(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                                   bool& fresh) = nullptr;
     // Hands the window system's pending events to the core; runs due scripted actions.
     void (*pumpEvents)();
     // PeekMessageW found nothing.

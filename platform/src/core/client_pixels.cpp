@@ -1,7 +1,7 @@
-// A window's client pixels: where they live, their size, and their present.
-// They live in one place: the memory the backend shows the window from when
-// it lends some (so a present only names what changed), the core's own
-// otherwise (and a present copies).
+// A window's client pixels (and a scaled window's device pixels): where they
+// live, their size, and their present. They live in one place: the memory
+// the backend shows the window from when it lends some (so a present only
+// names what changed), the core's own otherwise (and a present copies).
 #include "core/backend.h"
 #include "core/client_pixels.h"
 #include "core/painting.h"
@@ -34,7 +34,77 @@ void ResizePixels(PixelBuffer& buffer, int width, int height) {
     buffer.Replaced();
 }
 
+void PlaceDevicePixels(Window& window) {
+    PixelBuffer& buffer = window.pixels;
+    if (buffer.scale.Unit() || buffer.deviceWidth <= 0 || buffer.deviceHeight <= 0) {
+        return;
+    }
+    const auto* backend = backend::CurrentIfStarted();
+    std::ptrdiff_t stride = 0;
+    bool fresh = false;
+    std::uint32_t* lent = nullptr;
+    if (backend != nullptr && backend->devicePixels != nullptr) {
+        lent = backend->devicePixels(window.hwnd, buffer.deviceWidth, buffer.deviceHeight, stride,
+                                     fresh);
+    }
+    if (lent != nullptr && !fresh && buffer.deviceLent) {
+        buffer.deviceData = lent;
+        buffer.deviceStride = stride;
+        return;
+    }
+    const bool lost = buffer.deviceLent;  // the memory they were in has gone
+    const PixelBuffer::Pixels before = buffer.Device();
+    if (lent != nullptr) {
+        for (int y = 0; y < buffer.deviceHeight; ++y) {
+            std::uint32_t* row = lent + y * stride;
+            if (!lost && before.data != nullptr) {
+                std::copy_n(before.Row(y), buffer.deviceWidth, row);
+            } else {
+                std::fill_n(row, buffer.deviceWidth, 0u);
+            }
+        }
+        std::vector<std::uint32_t>().swap(buffer.devicePixels);
+        buffer.deviceData = lent;
+        buffer.deviceStride = stride;
+        buffer.deviceLent = true;
+    } else if (buffer.deviceLent || buffer.deviceData == nullptr) {
+        buffer.devicePixels.assign(
+            static_cast<std::size_t>(buffer.deviceWidth) * buffer.deviceHeight, 0);
+        buffer.deviceData = buffer.devicePixels.data();
+        buffer.deviceStride = buffer.deviceWidth;
+        buffer.deviceLent = false;
+    } else {
+        return;
+    }
+    if (lost) {
+        // As for client pixels whose memory has gone: the program paints them again.
+        buffer.Replaced();
+        Invalidate(window, RECT{0, 0, buffer.width, buffer.height}, true);
+    }
+}
+
 void PlacePixels(Window& window) {
+    PlaceClientPixels(window);
+    PlaceDevicePixels(window);
+}
+
+void SizeDevicePixels(Window& window) {
+    PixelBuffer& buffer = window.pixels;
+    // Memory lent for the old size is not read again: the backend lends anew.
+    std::vector<std::uint32_t>().swap(buffer.devicePixels);
+    buffer.deviceData = nullptr;
+    buffer.deviceStride = 0;
+    buffer.deviceLent = false;
+    if (buffer.scale.Unit()) {
+        buffer.deviceWidth = 0;
+        buffer.deviceHeight = 0;
+        return;
+    }
+    buffer.deviceWidth = buffer.scale.EdgeInt(buffer.width);
+    buffer.deviceHeight = buffer.scale.EdgeInt(buffer.height);
+}
+
+void PlaceClientPixels(Window& window) {
     PixelBuffer& buffer = window.pixels;
     const auto* backend = backend::CurrentIfStarted();
     std::ptrdiff_t stride = 0;

@@ -155,11 +155,11 @@ void ShowMemoryNoticeIfShort() {
             }
             PlacePixels(*window);  // nothing to write into when their memory has gone
             PixelBuffer& buffer = window->pixels;
+            const PixelBuffer::Pixels device = buffer.Device();
             const Target target =
                 buffer.scale.Unit()
                     ? Target{buffer.data, buffer.width, buffer.height, buffer.stride}
-                    : Target{buffer.devicePixels.data(), buffer.deviceWidth, buffer.deviceHeight,
-                             buffer.deviceWidth};
+                    : Target{device.data, device.width, device.height, device.stride};
             if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
                 return;
             }

@@ -211,26 +211,6 @@ LPARAM KeyLParam(WPARAM virtualKey, bool wasDown, bool released) {
     return static_cast<LPARAM>(bits);
 }
 
-namespace {
-
-// Device pixels to go with the client size at the buffer's scale, all black.
-void SizeDevicePixels(PixelBuffer& buffer) {
-    if (buffer.scale.Unit()) {
-        buffer.deviceWidth = 0;
-        buffer.deviceHeight = 0;
-        std::vector<std::uint32_t>().swap(buffer.devicePixels);
-        return;
-    }
-    buffer.deviceWidth = buffer.scale.EdgeInt(buffer.width);
-    buffer.deviceHeight = buffer.scale.EdgeInt(buffer.height);
-    std::vector<std::uint32_t>(static_cast<std::size_t>(buffer.deviceWidth) *
-                                   static_cast<std::size_t>(buffer.deviceHeight),
-                               0)
-        .swap(buffer.devicePixels);
-}
-
-}  // namespace
-
 void SetWindowScale(HWND hwnd, double factor) {
     auto window = LookUpWindow(hwnd);
     if (window == nullptr) {
@@ -242,8 +222,14 @@ void SetWindowScale(HWND hwnd, double factor) {
         return;
     }
     buffer.scale.factor = factor;
-    SizeDevicePixels(buffer);
+    SizeDevicePixels(*window);
     const RECT client{0, 0, buffer.width, buffer.height};
+    // Placed now for a picture to paint again there; a window just made finds
+    // its device pixels a place when it first draws, where the backend may
+    // lend them by then.
+    if (buffer.picture != nullptr) {
+        PlaceDevicePixels(*window);
+    }
     if (RepaintAtScale(buffer)) {
         // Shown again when the window next paints, with nothing erased: it
         // keeps its picture, even while a box keeps the program from drawing.
@@ -274,7 +260,7 @@ SIZE ClientResized(HWND hwnd, int width, int height) {
     // Pixels the backend held are made anew: all of them need painting again.
     const bool lost = buffer.lent;
     ResizePixels(buffer, width, height);
-    SizeDevicePixels(buffer);
+    SizeDevicePixels(*window);
     if (oldSize > kTrimAfter && buffer.pixels.size() < oldSize) {
         GiveBackFreeMemory();
     }

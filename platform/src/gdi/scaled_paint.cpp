@@ -350,13 +350,12 @@ void PaintScaled(const Target& target, const SmoothTriangleOp& op) {
 
 Surface DeviceSurface(PixelBuffer& buffer) {
     Surface surface;
-    if (!buffer.scale.Unit() && buffer.deviceWidth > 0 && buffer.deviceHeight > 0 &&
-        buffer.devicePixels.size() >= static_cast<std::size_t>(buffer.deviceWidth) *
-                                          static_cast<std::size_t>(buffer.deviceHeight)) {
-        surface.pixels = buffer.devicePixels.data();
-        surface.stride = buffer.deviceWidth;
-        surface.right = buffer.deviceWidth;
-        surface.bottom = buffer.deviceHeight;
+    const PixelBuffer::Pixels device = buffer.Device();
+    if (!buffer.scale.Unit() && device.data != nullptr && device.width > 0 && device.height > 0) {
+        surface.pixels = device.data;
+        surface.stride = device.stride;
+        surface.right = device.width;
+        surface.bottom = device.height;
     }
     return surface;
 }

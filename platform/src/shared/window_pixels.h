@@ -50,11 +50,28 @@ struct PixelBuffer {
     // At a scale other than 1 the window's picture is also painted, from the
     // same calls, in device pixels (deviceWidth * deviceHeight of them), which
     // the backend shows; the client pixels stay what the program reads back.
-    // Damage is still listed in client rectangles. Empty at scale 1.
+    // Damage is still listed in client rectangles. None at scale 1. Like the
+    // client pixels they live in one place: memory the backend shows from (on
+    // SDL2 the window surface), or `devicePixels` when it lends none. Reach
+    // them through Device() alone.
     DeviceScale scale;
     int deviceWidth = 0;
     int deviceHeight = 0;
-    std::vector<std::uint32_t> devicePixels;
+    std::uint32_t* deviceData = nullptr;
+    std::ptrdiff_t deviceStride = 0;
+    bool deviceLent = false;                  // deviceData is the backend's
+    std::vector<std::uint32_t> devicePixels;  // the core's own, empty while lent
+    struct Pixels {
+        std::uint32_t* data = nullptr;  // null when there are none
+        std::ptrdiff_t stride = 0;
+        int width = 0;
+        int height = 0;
+        bool lent = false;
+        std::uint32_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+    };
+    Pixels Device() const {
+        return {deviceData, deviceStride, deviceWidth, deviceHeight, deviceLent};
+    }
 };
 
 // The device rectangle that holds everything drawn inside a client rectangle

@@ -192,9 +192,13 @@ Frame DevicePixels(HWND hwnd) {
         return CurrentPixels(hwnd);
     }
     Frame frame = CurrentPixels(hwnd);
-    frame.width = pixels->deviceWidth;
-    frame.height = pixels->deviceHeight;
-    frame.pixels = pixels->devicePixels;
+    const PixelBuffer::Pixels device = pixels->Device();
+    frame.width = device.width;
+    frame.height = device.height;
+    frame.pixels.clear();
+    for (int y = 0; device.data != nullptr && y < device.height; ++y) {
+        frame.pixels.insert(frame.pixels.end(), device.Row(y), device.Row(y) + device.width);
+    }
     return frame;
 }
 

@@ -278,6 +278,7 @@ const Backend& Sdl2Backend() {
         .showWindow = sdl2::ShowWindowFor,
         .present = sdl2::PresentFor,
         .clientPixels = sdl2::ClientPixelsFor,
+        .devicePixels = sdl2::DevicePixelsFor,
         .pumpEvents = sdl2::PumpEvents,
         .noMessage = sdl2::NoMessage,
         .waitForEvents = sdl2::WaitForEvents,

@@ -14,13 +14,39 @@ struct ShownPixels {
     const std::uint32_t* pixels = nullptr;
     std::ptrdiff_t stride = 0;
     int width = 0, height = 0;
+    bool lent = false;  // in memory the backend lent
 };
 ShownPixels PixelsToShow(const PixelBuffer& buffer) {
     if (!buffer.scale.Unit()) {
-        return {buffer.devicePixels.data(), buffer.deviceWidth, buffer.deviceWidth,
-                buffer.deviceHeight};
+        const PixelBuffer::Pixels device = buffer.Device();
+        return {device.data, device.stride, device.width, device.height, device.lent};
     }
-    return {buffer.data, buffer.stride, buffer.width, buffer.height};
+    return {buffer.data, buffer.stride, buffer.width, buffer.height, buffer.lent};
+}
+
+// The window surface as memory for width x height pixels drawn at `scaled`
+// or not, when they can live in it as they are: 0x00RRGGBB words, no
+// locking, the surface's size, not SDL's Wayland picture.
+std::uint32_t* LendSurface(HWND hwnd, bool scaled, int width, int height, std::ptrdiff_t& stride,
+                           bool& fresh) {
+    auto found = Windows().find(hwnd);
+    if (found == Windows().end() || found->second.scale.Unit() == scaled || found->second.picture) {
+        return nullptr;
+    }
+    SdlWindow& sdl = found->second;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr || SDL_MUSTLOCK(surface) ||
+        surface->format->format != SDL_PIXELFORMAT_RGB888 || surface->w != width ||
+        surface->h != height || surface->pitch % 4 != 0) {
+        return nullptr;
+    }
+    fresh = surface->userdata != &sdl;
+    if (fresh) {
+        surface->userdata = &sdl;
+        sdl.hasShown = false;
+    }
+    stride = surface->pitch / 4;
+    return static_cast<std::uint32_t*>(surface->pixels);
 }
 
 // Writes device rectangle `rect` of the pixels into the surface; returns the
@@ -58,24 +84,12 @@ SDL_Rect CopyIntoSurface(SDL_Surface* surface, const ShownPixels& pixels, RECT r
 
 std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
                                bool& fresh) {
-    auto found = Windows().find(hwnd);
-    if (found == Windows().end() || !found->second.scale.Unit() || found->second.picture) {
-        return nullptr;
-    }
-    SdlWindow& sdl = found->second;
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
-    if (surface == nullptr || SDL_MUSTLOCK(surface) ||
-        surface->format->format != SDL_PIXELFORMAT_RGB888 || surface->w != width ||
-        surface->h != height || surface->pitch % 4 != 0) {
-        return nullptr;
-    }
-    fresh = surface->userdata != &sdl;
-    if (fresh) {
-        surface->userdata = &sdl;
-        sdl.hasShown = false;
-    }
-    stride = surface->pitch / 4;
-    return static_cast<std::uint32_t*>(surface->pixels);
+    return LendSurface(hwnd, false, width, height, stride, fresh);
+}
+
+std::uint32_t* DevicePixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                               bool& fresh) {
+    return LendSurface(hwnd, true, width, height, stride, fresh);
 }
 
 void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
@@ -118,7 +132,7 @@ void ShowPixels(SdlWindow& sdl, const PixelBuffer& pixels) {
     }
     x11::NoteRequests();
     // Drawn into the surface already, or copied into it now.
-    const bool inPlace = pixels.lent && surface->pixels == pixels.data;
+    const bool inPlace = shown.lent && surface->pixels == shown.pixels;
     surface->userdata = &sdl;
     if (fresh && !inPlace) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

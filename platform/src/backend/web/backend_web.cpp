@@ -49,7 +49,9 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,13 +165,19 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
         return;
     }
     WebWindow& web = found->second;
-    // A scaled window shows its device pixels.
+    // A scaled window shows its device pixels. Both are the core's own here,
+    // rows one after the other.
     const bool scaled = !pixels.scale.Unit();
-    const std::vector<std::uint32_t>& shown = scaled ? pixels.devicePixels : pixels.pixels;
-    const int width = scaled ? pixels.deviceWidth : pixels.width;
-    const int height = scaled ? pixels.deviceHeight : pixels.height;
+    const PixelBuffer::Pixels device = pixels.Device();
+    const int width = scaled ? device.width : pixels.width;
+    const int height = scaled ? device.height : pixels.height;
+    const std::uint32_t* data = scaled ? device.data : pixels.pixels.data();
+    const std::span<const std::uint32_t> shown(
+        data, data != nullptr ? static_cast<std::size_t>(width) * height : 0);
     const bool sameSize = web.width == width && web.height == height;
-    if (web.hasShown && sameSize && (!pixels.damage.Any() || web.shown == shown)) {
+    if (web.hasShown && sameSize &&
+        (!pixels.damage.Any() ||
+         std::equal(web.shown.begin(), web.shown.end(), shown.begin(), shown.end()))) {
         return;  // nothing changed on the screen
     }
     const std::size_t count = shown.size();
@@ -181,7 +189,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
         web.rgba[i * 4 + 2] = static_cast<std::uint8_t>(p);
         web.rgba[i * 4 + 3] = 255;
     }
-    web.shown = shown;
+    web.shown.assign(shown.begin(), shown.end());
     web.width = width;
     web.height = height;
     web.hasShown = true;
