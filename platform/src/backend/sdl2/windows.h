@@ -20,10 +20,11 @@ namespace w32layer::backend::sdl2 {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
-    // The picture lives in SDL's window surface: the client pixels themselves
-    // where the core draws there, else a copy of what changed. A surface this
+    // The picture lives in SDL's window surface: the pixels shown themselves
+    // (the client pixels at scale 1, the device pixels at any other) where
+    // the core draws there, else a copy of what changed. A surface this
     // window has used carries its mark in userdata; one SDL made anew has none.
-    int shownWidth = 0;  // client size of the picture in it
+    int shownWidth = 0;  // size of the picture in it, in the pixels shown
     int shownHeight = 0;
     bool hasShown = false;          // false also once a resize has made the surface anew
     std::vector<SDL_Rect> changed;  // kept for the next present
