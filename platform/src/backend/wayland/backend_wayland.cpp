@@ -176,6 +176,7 @@ const Backend& WaylandBackend() {
         .showWindow = ShowWindowFor,
         .present = PresentFor,
         .clientPixels = ClientPixelsFor,
+        .devicePixels = DevicePixelsFor,
         .pumpEvents = PumpEvents,
         .noMessage = NoMessage,
         .waitForEvents = WaitForEvents,

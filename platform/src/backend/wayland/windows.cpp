@@ -73,19 +73,20 @@ void PresentWhole(Window& window) {
 
 ShownPixels PixelsToShow(const PixelBuffer& buffer) {
     if (!buffer.scale.Unit()) {
-        return {buffer.devicePixels.data(), buffer.deviceWidth, buffer.deviceWidth,
-                buffer.deviceHeight};
+        const PixelBuffer::Pixels device = buffer.Device();
+        return {device.data, device.stride, device.width, device.height};
     }
     return {buffer.data, buffer.stride, buffer.width, buffer.height};
 }
 
-// Sends the picture: the lent buffer the core drew into, else a copy of the
-// core's pixels. A scaled window's device pixels go through one buffer of
-// their own, once the core keeps its client pixels out of the lent one.
+// Sends the picture: the lent buffer the core drew into (the client pixels
+// at scale 1, the device pixels at any other), else a copy of the core's
+// pixels. A scaled window's device pixels the core keeps go through one
+// buffer of their own, once its client pixels are out of the lent one.
 // False when the picture waits for a buffer the compositor gives back.
 bool SendPicture(Window& window, const PixelBuffer& pixels, const ShownPixels& shown,
                  const std::vector<RECT>& changed, bool everything) {
-    if (pixels.lent && pixels.scale.Unit()) {
+    if (pixels.scale.Unit() ? pixels.lent : pixels.Device().lent) {
         return window.picture.ShowLent(window.surface, changed, everything);
     }
     if (!pixels.lent && !pixels.scale.Unit()) {
@@ -291,6 +292,16 @@ std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t&
                                bool& fresh) {
     Window* window = Find(hwnd);
     if (window == nullptr || !window->scale.Unit()) {
+        return nullptr;
+    }
+    return window->picture.Lend(width, height, stride, fresh);
+}
+
+std::uint32_t* DevicePixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                               bool& fresh) {
+    Window* window = Find(hwnd);
+    // The core has its client pixels out of the lent buffer before it asks.
+    if (window == nullptr || window->scale.Unit()) {
         return nullptr;
     }
     return window->picture.Lend(width, height, stride, fresh);

@@ -66,8 +66,11 @@ bool CreateWindowFor(HWND hwnd, const WindowParams& params);
 void DestroyWindowFor(HWND hwnd);
 void ShowWindowFor(HWND hwnd, bool visible, bool minimized);
 void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized);
-// At scale 1 the client pixels live in the window's buffer.
+// At scale 1 the client pixels live in the window's buffer, at any other its
+// device pixels.
 std::uint32_t* ClientPixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
+                               bool& fresh);
+std::uint32_t* DevicePixelsFor(HWND hwnd, int width, int height, std::ptrdiff_t& stride,
                                bool& fresh);
 // Sends what waits: presents held for a configure or for a buffer.
 void PresentWaiting();
