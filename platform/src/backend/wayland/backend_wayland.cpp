@@ -1,7 +1,9 @@
 // The Wayland backend: the layer's own Wayland client, one xdg_toplevel per
 // top-level window, its picture in wl_shm buffers sent with the damage of
-// what changed. No EGL, no GL driver and no thread of its own: a 2D window
-// needs none, and SDL's Wayland window loads all three.
+// what changed: the core draws its client pixels (at scale 1) or its device
+// pixels (at any other) straight into the buffer the compositor reads, so
+// the picture is kept once. No EGL, no GL driver and no thread of its own: a
+// 2D window needs none, and SDL's Wayland window loads all three.
 //
 // Supports: title and app_id; the sizing border (a size the compositor
 // configures becomes the client size, within what the window may be; the
