@@ -33,6 +33,7 @@ test_packages=(
     openbox xfwm4 metacity dbus-daemon dbus-x11 x11-xserver-utils
     kwin-x11 mutter xwayland
     sway grim wtype libwayland-dev
+    kwin-wayland plasma-wayland-protocols libglib2.0-dev libglib2.0-bin
 )
 
 case "$profile" in
