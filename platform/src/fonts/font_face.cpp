@@ -290,12 +290,7 @@ std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
     return font;
 }
 
-const Glyph& FontFace::GlyphFor(char32_t code) {
-    auto found = glyphs_.find(code);
-    if (found != glyphs_.end()) {
-        return found->second;
-    }
-    Glyph glyph;
+bool FontFace::Rasterise(char32_t code, Glyph& glyph) {
     FT_Face face = impl_->face;
     FT_Error error = FT_Load_Char(face, code, FT_LOAD_DEFAULT);
     if (error == 0) {
@@ -304,8 +299,7 @@ const Glyph& FontFace::GlyphFor(char32_t code) {
     if (error == FT_Err_Out_Of_Memory) {
         // Not kept: the glyph comes out whole once memory is back.
         SayShortOfMemoryOnce();
-        static const Glyph kNone;
-        return kNone;
+        return false;
     }
     if (error != 0) {
         SayOnce(Trouble::UnreadableGlyphs,
@@ -338,7 +332,7 @@ const Glyph& FontFace::GlyphFor(char32_t code) {
             }
         }
     }
-    return glyphs_.emplace(code, std::move(glyph)).first->second;
+    return true;
 }
 
 }  // namespace w32layer::fonts

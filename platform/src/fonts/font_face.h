@@ -55,6 +55,9 @@ class FontFace {
     explicit FontFace(std::unique_ptr<Impl> impl);
     // The same face at an em of `size` pixels; null when it cannot be opened.
     std::unique_ptr<FontFace> OpenAtSize(int size) const;
+    // Draws one glyph's coverage; false when it is not to be kept (memory ran
+    // short, so it comes out whole once memory is back).
+    bool Rasterise(char32_t code, Glyph& glyph);
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<FontFace> scaled_;
     // A face meets a few dozen characters: a tree finds them as quickly as a

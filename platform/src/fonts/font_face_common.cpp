@@ -1,10 +1,11 @@
 // What a face does the same way on the desktop and in the browser: the
 // same face at a window's scale (made once per face and scale and kept),
-// and the width of a line of its glyphs.
+// the glyphs kept once drawn, and the width of a line of them.
 #include "fonts/font_face.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace w32layer::fonts {
 
@@ -18,6 +19,19 @@ FontFace* FontFace::AtScale(double factor) {
         scaled_ = OpenAtSize(size);
     }
     return scaled_.get();
+}
+
+const Glyph& FontFace::GlyphFor(char32_t code) {
+    auto found = glyphs_.find(code);
+    if (found != glyphs_.end()) {
+        return found->second;
+    }
+    Glyph glyph;
+    if (!Rasterise(code, glyph)) {
+        static const Glyph kNone;
+        return kNone;
+    }
+    return glyphs_.emplace(code, std::move(glyph)).first->second;
 }
 
 int FontFace::TextWidth(const std::u32string& text) {

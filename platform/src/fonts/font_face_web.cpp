@@ -184,12 +184,7 @@ std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
     return font;
 }
 
-const Glyph& FontFace::GlyphFor(char32_t code) {
-    auto found = glyphs_.find(code);
-    if (found != glyphs_.end()) {
-        return found->second;
-    }
-    Glyph glyph;
+bool FontFace::Rasterise(char32_t code, Glyph& glyph) {
     int box[5] = {0, 0, 0, 0, 0};
     const auto point = static_cast<int>(code);
     w32_font_glyph_box(impl_->css.c_str(), point, box);
@@ -207,7 +202,7 @@ const Glyph& FontFace::GlyphFor(char32_t code) {
         glyph.width = 0;
         glyph.rows = 0;
     }
-    return glyphs_.emplace(code, std::move(glyph)).first->second;
+    return true;
 }
 
 }  // namespace w32layer::fonts

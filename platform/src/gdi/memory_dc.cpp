@@ -42,32 +42,39 @@ int WINAPI GetBkMode(HDC hdc) {
     return dc == nullptr ? 0 : dc->bkMode;
 }
 
-COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+namespace {
+
+// One of the colours a DC carries, set to `color` (its low 24 bits), giving
+// back the one it replaces; CLR_INVALID for a handle that names no DC.
+COLORREF ReplaceColor(HDC hdc, COLORREF Dc::*field, COLORREF color) {
     Dc* dc = FindDc(hdc);
     if (dc == nullptr) {
         return CLR_INVALID;
     }
-    COLORREF previous = dc->bkColor;
-    dc->bkColor = color & 0x00FFFFFFu;
+    const COLORREF previous = dc->*field;
+    dc->*field = color & 0x00FFFFFFu;
     return previous;
+}
+
+COLORREF ColorOf(HDC hdc, COLORREF Dc::*field) {
+    const Dc* dc = FindDc(hdc);
+    return dc == nullptr ? CLR_INVALID : dc->*field;
+}
+
+}  // namespace
+
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+    return ReplaceColor(hdc, &Dc::bkColor, color);
 }
 
 COLORREF WINAPI GetBkColor(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    return dc == nullptr ? CLR_INVALID : dc->bkColor;
+    return ColorOf(hdc, &Dc::bkColor);
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr) {
-        return CLR_INVALID;
-    }
-    COLORREF previous = dc->textColor;
-    dc->textColor = color & 0x00FFFFFFu;
-    return previous;
+    return ReplaceColor(hdc, &Dc::textColor, color);
 }
 
 COLORREF WINAPI GetTextColor(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    return dc == nullptr ? CLR_INVALID : dc->textColor;
+    return ColorOf(hdc, &Dc::textColor);
 }
