@@ -5,7 +5,7 @@
 # (the program brings its own). Given to whatever links win32_layer.
 target_link_options(win32_layer INTERFACE
     -sASYNCIFY
-    # Every wait is reached through direct calls (backend/waiting_calls.h), so
+    # Every wait is reached through direct calls (core/waiting_calls.h), so
     # no indirect call needs Asyncify's instrumentation.
     -sASYNCIFY_IGNORE_INDIRECT=1
     # The saved stack of a wait inside a box inside a frame, with room to spare.
