@@ -1,4 +1,4 @@
-// The Wayland backend: the layer's own Wayland client, one xdg_toplevel per
+// Driver: wayland. The layer's own Wayland client, one xdg_toplevel per
 // top-level window, its picture in wl_shm buffers sent with the damage of
 // what changed: the core draws its client pixels (at scale 1) or its device
 // pixels (at any other) straight into the buffer the compositor reads, so
@@ -18,7 +18,7 @@
 // (wp_fractional_scale_v1 with wp_viewporter) drawn at their own
 // resolution, and again at a new scale when the window moves to another
 // output; minimise on request.
-// Leaves out: positions (xdg-shell gives a client none: boxes are placed by
+// Limits: positions (xdg-shell gives a client none: boxes are placed by
 // the compositor), maximise, the user's cursor theme (the pointer is an
 // arrow of the layer's own), mouse capture and the wheel, text input and
 // IMEs, the desktop scale settings of X11 desktops, window icons (no
