@@ -5,10 +5,40 @@
 #include "core/window_pixels.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cmath>
 #include <vector>
+
+// The canvas's mouse, touch, key and focus events, each handed to
+// w32_web_input with its kind's place in `kinds` (the Kind below) and the
+// point in CSS pixels, of a touch event its changed touch with the lowest
+// identifier; a true answer keeps the browser's default from the event.
+// clang-format off
+EM_JS(void, w32_web_listen, (const char* target, HWND hwnd, int on), {
+    const canvas = document.querySelector(UTF8ToString(target));
+    if (!canvas) return;
+    const kinds = ["mousedown", "mouseup", "mousemove", "touchstart", "touchmove", "touchend",
+                   "touchcancel", "keydown", "keyup", "focus"];
+    if (on) {
+        canvas.w32input = event => {
+            let at = event;
+            if (event.changedTouches) {
+                at = [...event.changedTouches].sort((a, b) => a.identifier - b.identifier)[0];
+                if (!at) return event.preventDefault();
+            }
+            const rect = at.clientX == null ? {left: 0, top: 0} : canvas.getBoundingClientRect();
+            if (_w32_web_input(hwnd, kinds.indexOf(event.type), at.clientX - rect.left,
+                               at.clientY - rect.top, at.clientX, at.clientY, event.button,
+                               event.buttons, event.shiftKey, event.ctrlKey, event.keyCode,
+                               event.repeat)) {
+                event.preventDefault();
+            }
+        };
+    }
+    const change = on ? "addEventListener" : "removeEventListener";
+    for (const kind of kinds) canvas[change](kind, canvas.w32input);
+});
+// clang-format on
 
 namespace w32layer::backend::web {
 namespace {
@@ -27,7 +57,7 @@ void Queue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     w32_web_wake();
 }
 
-WPARAM MouseKeyState(unsigned short buttons, EM_BOOL shift, EM_BOOL ctrl) {
+WPARAM MouseKeyState(int buttons, bool shift, bool ctrl) {
     WPARAM state = 0;
     if ((buttons & 1) != 0) {
         state |= MK_LBUTTON;
@@ -57,19 +87,45 @@ int ToClient(HWND hwnd, long css) {
     return scale.ToClient(static_cast<long long>(device));
 }
 
-EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* data) {
-    HWND hwnd = static_cast<HWND>(data);
-    const int x = ToClient(hwnd, event->targetX);
-    const int y = ToClient(hwnd, event->targetY);
-    core::SetCursorPosition(static_cast<int>(event->clientX), static_cast<int>(event->clientY));
-    const WPARAM state = MouseKeyState(event->buttons, event->shiftKey, event->ctrlKey);
-    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+// The events the canvas listens to, in the order of `kinds` above.
+enum Kind {
+    kMouseDown,
+    kMouseUp,
+    kMouseMove,
+    kTouchStart,
+    kTouchMove,
+    kTouchEnd,
+    kTouchCancel,
+    kKeyDown,
+    kKeyUp,
+    kFocus,
+};
+
+// What the page hands over of an event: for the mouse and a touch the point
+// on the canvas and in the viewport, in whole CSS pixels.
+struct Event {
+    int targetX;
+    int targetY;
+    int clientX;
+    int clientY;
+    int button;
+    int buttons;
+    bool shift;
+    bool ctrl;
+};
+
+bool OnMouse(HWND hwnd, int kind, const Event& event) {
+    const int x = ToClient(hwnd, event.targetX);
+    const int y = ToClient(hwnd, event.targetY);
+    core::SetCursorPosition(event.clientX, event.clientY);
+    const WPARAM state = MouseKeyState(event.buttons, event.shift, event.ctrl);
+    if (kind == kMouseMove) {
         Queue(hwnd, WM_MOUSEMOVE, state, core::MouseLParam(x, y));
-        return EM_FALSE;
+        return false;
     }
-    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    const bool down = kind == kMouseDown;
     UINT message = 0;
-    switch (event->button) {
+    switch (event.button) {
         case 0:
             message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
             break;
@@ -80,34 +136,24 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* data) {
             message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
             break;
         default:
-            return EM_FALSE;
+            return false;
     }
     Queue(hwnd, message, state, core::MouseLParam(x, y));
-    return EM_FALSE;  // the browser's default gives the canvas the focus
+    return false;  // the browser's default gives the canvas the focus
 }
 
 // A tap is the left button: down where the first finger lands, up where it lifts.
-EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* data) {
-    HWND hwnd = static_cast<HWND>(data);
-    for (int i = 0; i < event->numTouches; ++i) {
-        const EmscriptenTouchPoint& touch = event->touches[i];
-        if (!touch.isChanged) {
-            continue;
-        }
-        const LPARAM where =
-            core::MouseLParam(ToClient(hwnd, touch.targetX), ToClient(hwnd, touch.targetY));
-        core::SetCursorPosition(static_cast<int>(touch.clientX), static_cast<int>(touch.clientY));
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            Queue(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
-        } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            Queue(hwnd, WM_MOUSEMOVE, MK_LBUTTON, where);
-        } else {
-            Queue(hwnd, WM_LBUTTONUP, 0, where);
-        }
-        break;
+void OnTouch(HWND hwnd, int kind, const Event& touch) {
+    const LPARAM where =
+        core::MouseLParam(ToClient(hwnd, touch.targetX), ToClient(hwnd, touch.targetY));
+    core::SetCursorPosition(touch.clientX, touch.clientY);
+    if (kind == kTouchStart) {
+        Queue(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    } else if (kind == kTouchMove) {
+        Queue(hwnd, WM_MOUSEMOVE, MK_LBUTTON, where);
+    } else {
+        Queue(hwnd, WM_LBUTTONUP, 0, where);
     }
-    // Taken here, so the browser makes no mouse events of its own from the tap.
-    return EM_TRUE;
 }
 
 // DOM key codes were modelled on Windows' virtual keys and agree for these.
@@ -136,20 +182,12 @@ bool KeyFor(HWND hwnd, unsigned long code, bool down, bool repeat) {
     return KeepFromBrowser(code);
 }
 
-EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* data) {
-    return KeyFor(static_cast<HWND>(data), event->keyCode, type == EMSCRIPTEN_EVENT_KEYDOWN,
-                  event->repeat != 0)
-               ? EM_TRUE
-               : EM_FALSE;
-}
-
 // A window with an open box hands the keyboard on to the box, as Windows
 // activates the box when its disabled owner is clicked.
-EM_BOOL OnFocus(int, const EmscriptenFocusEvent*, void* data) {
-    if (const int id = PageIdOf(static_cast<HWND>(data)); id != 0) {
+void OnFocus(HWND hwnd) {
+    if (const int id = PageIdOf(hwnd); id != 0) {
         w32_web_focus_top_box(id);
     }
-    return EM_FALSE;
 }
 
 // A key that reached the page outside the window's canvas (Module.w32web.sendKey).
@@ -161,21 +199,7 @@ int WebKey(int id, unsigned long code, bool down, bool repeat) {
 }  // namespace
 
 void Listen(HWND hwnd, const char* target, bool on) {
-    void* data = on ? hwnd : nullptr;
-    auto mouse = on ? OnMouse : nullptr;
-    auto touch = on ? OnTouch : nullptr;
-    auto key = on ? OnKey : nullptr;
-    auto focus = on ? OnFocus : nullptr;
-    emscripten_set_mousedown_callback(target, data, EM_FALSE, mouse);
-    emscripten_set_mouseup_callback(target, data, EM_FALSE, mouse);
-    emscripten_set_mousemove_callback(target, data, EM_FALSE, mouse);
-    emscripten_set_touchstart_callback(target, data, EM_FALSE, touch);
-    emscripten_set_touchmove_callback(target, data, EM_FALSE, touch);
-    emscripten_set_touchend_callback(target, data, EM_FALSE, touch);
-    emscripten_set_touchcancel_callback(target, data, EM_FALSE, touch);
-    emscripten_set_keydown_callback(target, data, EM_FALSE, key);
-    emscripten_set_keyup_callback(target, data, EM_FALSE, key);
-    emscripten_set_focus_callback(target, data, EM_FALSE, focus);
+    w32_web_listen(target, hwnd, on ? 1 : 0);
 }
 
 bool InputPending() {
@@ -204,4 +228,24 @@ void ForgetInputOf(HWND hwnd) {
 extern "C" EMSCRIPTEN_KEEPALIVE int w32_web_key(int id, int code, int down, int repeat) {
     return w32layer::backend::web::WebKey(id, static_cast<unsigned long>(code), down != 0,
                                           repeat != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int w32_web_input(HWND hwnd, int kind, int targetX, int targetY,
+                                                  int clientX, int clientY, int button, int buttons,
+                                                  int shift, int ctrl, int code, int repeat) {
+    using namespace w32layer::backend::web;
+    const Event event{targetX, targetY, clientX, clientY, button, buttons, shift != 0, ctrl != 0};
+    if (kind <= kMouseMove) {
+        return OnMouse(hwnd, kind, event) ? 1 : 0;
+    }
+    if (kind <= kTouchCancel) {
+        OnTouch(hwnd, kind, event);
+        return 1;  // taken here, so the browser makes no mouse events of its own from the tap
+    }
+    if (kind <= kKeyUp) {
+        return KeyFor(hwnd, static_cast<unsigned long>(code), kind == kKeyDown, repeat != 0) ? 1
+                                                                                             : 0;
+    }
+    OnFocus(hwnd);
+    return 0;
 }
