@@ -7,13 +7,15 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <new>
-#include <cstdlib>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace w32layer::fonts {
 
@@ -41,12 +43,18 @@ struct Candidate {
 
 enum class Fontconfig { Ready, ShortOfMemory, Failed };
 
-// fontconfig's configuration is loaded once and given back at exit, so leak
-// checkers see nothing left behind. Its first start may scan font folders
-// and write their caches; a scan short of memory writes them short, so it
-// starts only with memory to spare, and a cache it wrote short is removed.
+// ShortOfMemory also while it is not loaded: it starts at the next font.
+Fontconfig g_fontconfig = Fontconfig::ShortOfMemory;
+
+// fontconfig's configuration is loaded for a font to be found and given back
+// once it is open (GiveBackFontconfig): a program opens its fonts at the
+// start, and the configuration and mapped caches would otherwise stay for
+// its whole life beside pixels that need the room. A start may scan font
+// folders and write their caches; a scan short of memory writes them short,
+// so it starts only with memory to spare, and a cache it wrote short is
+// removed.
 Fontconfig FontconfigState() {
-    static Fontconfig state = Fontconfig::ShortOfMemory;
+    Fontconfig& state = g_fontconfig;
     if (state != Fontconfig::ShortOfMemory) {
         return state;
     }
@@ -71,9 +79,17 @@ Fontconfig FontconfigState() {
         return state;
     }
     DropShortCaches(FcConfigGetCurrent(), Library(), started);
-    std::atexit(FcFini);
     state = Fontconfig::Ready;
     return state;
+}
+
+// Everything fontconfig holds, its caches' mappings included; a later font
+// loads it again. A start that failed stays failed.
+void GiveBackFontconfig() {
+    if (g_fontconfig == Fontconfig::Ready) {
+        FcFini();
+        g_fontconfig = Fontconfig::ShortOfMemory;
+    }
 }
 
 // The request as fontconfig's pattern, with the configuration's and the
@@ -159,11 +175,61 @@ bool SizeFor(const FontRequest& request, Sized& out) {
     return true;
 }
 
+// A font file read as FreeType asks for its parts, rather than mapped: a
+// mapping puts in the process every page it touches and those around it,
+// again for each size of the same face, where reading keeps only the tables
+// FreeType copies out and the glyph being drawn.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    if (count == 0) {
+        return offset <= stream->size ? 0 : 1;  // a seek: 0 when it lands in the file
+    }
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long got = 0;
+    while (got < count) {
+        const ssize_t read = pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+        if (read <= 0) {
+            break;  // the end, or a file that cannot be read: FreeType sees it short
+        }
+        got += static_cast<unsigned long>(read);
+    }
+    return got;
+}
+
+// FreeType calls this once it is done with the file, opened or not.
+void CloseFontFile(FT_Stream stream) {
+    close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+FT_Error OpenFace(FT_Library library, const Candidate& file, FT_Face& face) {
+    const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return FT_Err_Cannot_Open_Resource;
+    }
+    const off_t size = lseek(fd, 0, SEEK_END);
+    auto* stream = new (std::nothrow) FT_StreamRec{};
+    if (size <= 0 || stream == nullptr) {
+        close(fd);
+        delete stream;
+        return size <= 0 ? FT_Err_Cannot_Open_Stream : FT_Err_Out_Of_Memory;
+    }
+    stream->size = static_cast<unsigned long>(size);
+    stream->descriptor.value = fd;
+    stream->read = ReadFontFile;
+    stream->close = CloseFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    // From here FreeType owns the stream and closes it, on failure too.
+    return FT_Open_Face(library, &args, file.index, &face);
+}
+
 // Opens one candidate at the request's size. A file that is truncated,
 // unreadable or holds only bitmaps fails here, and the caller moves on.
 bool OpenSized(FT_Library library, const Candidate& file, const FontRequest& request, Sized& out) {
     out = Sized{};
-    if (FT_New_Face(library, file.path.c_str(), file.index, &out.face) != 0) {
+    if (OpenFace(library, file, out.face) != 0) {
         out.face = nullptr;
         return false;
     }
@@ -228,10 +294,18 @@ void SayNoFontOnce() {
 
 }  // namespace
 
+// The same face at other sizes shares the FT_Face (its tables are read
+// once), each holding a reference and a size of its own, made active
+// before it is used.
 struct FontFace::Impl {
     FT_Face face = nullptr;
-    int index = 0;  // the face within the file
+    FT_Size size = nullptr;
+    bool ownSize = false;  // made by FT_New_Size, beside the face's first
+    int index = 0;         // the face within the file
     ~Impl() {
+        if (ownSize) {
+            FT_Done_Size(size);
+        }
         if (face != nullptr) {
             FT_Done_Face(face);
         }
@@ -257,11 +331,14 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
     if (fontconfig == Fontconfig::ShortOfMemory) {
         return nullptr;  // said already
     }
-    if (fontconfig == Fontconfig::Failed || !OpenBest(library, request, file, sized)) {
+    const bool opened = fontconfig == Fontconfig::Ready && OpenBest(library, request, file, sized);
+    GiveBackFontconfig();
+    if (!opened) {
         SayNoFontOnce();
         return nullptr;
     }
     impl->face = sized.face;
+    impl->size = sized.face->size;
     impl->index = file.index;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->file_ = std::move(file.path);
@@ -272,16 +349,27 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
 }
 
 std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
+    FT_Face face = impl_->face;
+    auto impl = std::make_unique<Impl>();
+    if (FT_Reference_Face(face) != 0) {
+        return nullptr;
+    }
+    impl->face = face;
+    if (FT_New_Size(face, &impl->size) != 0) {
+        return nullptr;
+    }
+    impl->ownSize = true;
+    impl->index = impl_->index;
     FontRequest request;
     request.height = -size;
     Sized sized;
-    if (Library() == nullptr ||
-        !OpenSized(Library(), Candidate{file_, impl_->index}, request, sized)) {
+    sized.face = face;
+    FT_Activate_Size(impl->size);
+    const bool made = SizeFor(request, sized);
+    FT_Activate_Size(impl_->size);
+    if (!made) {
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
-    impl->face = sized.face;
-    impl->index = impl_->index;
     std::unique_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->file_ = file_;
     font->ascent_ = sized.ascent;
@@ -292,6 +380,7 @@ std::unique_ptr<FontFace> FontFace::OpenAtSize(int size) const {
 
 bool FontFace::Rasterise(char32_t code, Glyph& glyph) {
     FT_Face face = impl_->face;
+    FT_Activate_Size(impl_->size);
     FT_Error error = FT_Load_Char(face, code, FT_LOAD_DEFAULT);
     if (error == 0) {
         error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
