@@ -9,6 +9,27 @@
 
 #include <cstdio>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The page's standard error, each line as emscripten's stdio would hand it
+// to Module.printErr, the wide text read as shared/text_encoding.h does; the
+// browser carries no stdio for this one use.
+// clang-format off
+EM_JS(void, w32_web_tell, (const wchar_t* caption, const wchar_t* text), {
+    const wide = at => {
+        let out = "";
+        for (let i = at >> 2; HEAPU32[i] != 0; ++i) {
+            const c = HEAPU32[i];
+            out += String.fromCodePoint(c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
+        }
+        return out;
+    };
+    for (const line of (wide(caption) + ": " + wide(text)).split("\n")) err(line);
+});
+// clang-format on
+#endif
+
 namespace w32layer::core {
 
 void RunModalLoop(const std::function<bool()>& finished, const std::function<DWORD()>& waitLimit) {
@@ -39,11 +60,15 @@ namespace {
 // Where no box can be shown, the one place left to tell the user. Allocates
 // nothing, so it works when memory has run out.
 void TellOnStandardError(const wchar_t* caption, const wchar_t* text) {
+#if defined(__EMSCRIPTEN__)
+    w32_web_tell(caption, text);
+#else
     WriteUtf8(stderr, caption);
     std::fputs(": ", stderr);
     WriteUtf8(stderr, text);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+#endif
 }
 
 }  // namespace
