@@ -5,6 +5,10 @@
 
 #include <chrono>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 namespace w32layer::core {
 
 HINSTANCE ProgramInstance() {
@@ -13,9 +17,15 @@ HINSTANCE ProgramInstance() {
 }
 
 DWORD SteadyMilliseconds() {
+#if defined(__EMSCRIPTEN__)
+    // performance.now(), which the browser's steady_clock reads too, without
+    // the C library's clock in the download.
+    return static_cast<DWORD>(static_cast<std::uint64_t>(emscripten_get_now()));
+#else
     auto since = std::chrono::steady_clock::now().time_since_epoch();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     return static_cast<DWORD>(static_cast<std::uint64_t>(ms));  // wraps like Windows' count
+#endif
 }
 
 }  // namespace w32layer::core
