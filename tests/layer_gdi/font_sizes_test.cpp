@@ -1,9 +1,13 @@
 // A face at a window's scale shares its file with the face it came from:
-// each still draws at its own size, whichever drew last.
+// each still draws at its own size, whichever drew last; and the layer, which
+// reads font files its own way, draws what FreeType draws from the file.
 #include "fonts/font_face.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -75,6 +79,57 @@ TEST(FontAtScale, ANewScaleLeavesTheFaceItCameFromAtItsSize) {
     EXPECT_GT(larger->GlyphFor(U'5').rows, alone->GlyphFor(U'5').rows);
     ExpectSameGlyph(base->GlyphFor(U'5'), alone->GlyphFor(U'5'), U'5', 24);
     EXPECT_EQ(base->AtScale(1.0), base.get());
+}
+
+// FreeType's glyph from the file as FreeType opens it itself, in the
+// layer's form: coverage 0..255.
+Glyph FreeTypesOwn(const std::string& path, int em, char32_t code) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Glyph glyph;
+    if (FT_Init_FreeType(&library) != 0) {
+        ADD_FAILURE() << "no FreeType";
+        return glyph;
+    }
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0 &&
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0 &&
+        FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        glyph.width = static_cast<int>(bitmap.width);
+        glyph.rows = static_cast<int>(bitmap.rows);
+        glyph.left = face->glyph->bitmap_left;
+        glyph.top = face->glyph->bitmap_top;
+        glyph.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        for (int y = 0; y < glyph.rows; ++y) {
+            for (int x = 0; x < glyph.width; ++x) {
+                const int level = bitmap.buffer[y * bitmap.pitch + x];
+                glyph.coverage.push_back(
+                    static_cast<std::uint8_t>(level * 255 / std::max(1, bitmap.num_grays - 1)));
+            }
+        }
+    } else {
+        ADD_FAILURE() << path << " does not open in FreeType";
+    }
+    if (face != nullptr) {
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return glyph;
+}
+
+TEST(FontFile, GlyphsAreThoseFreeTypeDrawsFromTheFileItself) {
+    for (int em : {12, 37, 100}) {
+        auto face = OpenEm(em);
+        ASSERT_NE(face, nullptr);
+        FontFace* doubled = face->AtScale(2.0);
+        ASSERT_NE(doubled, nullptr);
+        for (char32_t code : {U'0', U'7', U':', U'A', U'V', U'g', U'\u00e9'}) {
+            ExpectSameGlyph(face->GlyphFor(code), FreeTypesOwn(face->File(), em, code), code, em);
+            ExpectSameGlyph(doubled->GlyphFor(code), FreeTypesOwn(face->File(), 2 * em, code), code,
+                            2 * em);
+        }
+    }
 }
 
 }  // namespace

@@ -179,13 +179,23 @@ bool SizeFor(const FontRequest& request, Sized& out) {
 // mapping puts in the process every page it touches and those around it,
 // again for each size of the same face, where reading keeps only the tables
 // FreeType copies out and the glyph being drawn.
-unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
-                           unsigned long count) {
-    if (count == 0) {
-        return offset <= stream->size ? 0 : 1;  // a seek: 0 when it lands in the file
-    }
-    const int fd = static_cast<int>(stream->descriptor.value);
-    unsigned long got = 0;
+//
+// Text is drawn glyph by glyph at each glyph's advance, without pair kerning,
+// as TextOut draws it; FreeType would still copy a face's whole 'kern' table
+// (190 KiB of DejaVu Sans's 350), so the file is read with that table's tag
+// renamed, which FreeType then passes over.
+struct FontFile {
+    FT_StreamRec stream{};  // first: FreeType hands back its address
+    unsigned long kernTagAt = 0;
+    bool hidesKern = false;
+};
+
+constexpr unsigned char kKern[4] = {'k', 'e', 'r', 'n'};
+constexpr unsigned char kUnread[4] = {'k', 'e', 'r', '_'};
+
+bool ReadWhole(int fd, unsigned long offset, unsigned char* buffer, unsigned long count,
+               unsigned long& got) {
+    got = 0;
     while (got < count) {
         const ssize_t read = pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
         if (read <= 0) {
@@ -193,27 +203,91 @@ unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char
         }
         got += static_cast<unsigned long>(read);
     }
+    return got == count;
+}
+
+unsigned long BigEndian(const unsigned char* bytes, int count) {
+    unsigned long value = 0;
+    for (int i = 0; i < count; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Where the tag of the face's 'kern' table lies in the file, if it has one:
+// the table directory follows the file's start, or, in a collection, the
+// offset the collection's header gives for the face.
+void FindKernTag(int fd, int index, FontFile& file) {
+    unsigned char head[12];
+    unsigned long got = 0;
+    if (!ReadWhole(fd, 0, head, sizeof head, got)) {
+        return;
+    }
+    unsigned long directory = 0;
+    if (std::equal(head, head + 4, "ttcf")) {
+        unsigned char offset[4];
+        if (index < 0 || static_cast<unsigned long>(index) >= BigEndian(head + 8, 4) ||
+            !ReadWhole(fd, 12 + 4 * static_cast<unsigned long>(index), offset, 4, got) ||
+            !ReadWhole(fd, BigEndian(offset, 4), head, sizeof head, got)) {
+            return;
+        }
+        directory = BigEndian(offset, 4);
+    }
+    const unsigned long tables = BigEndian(head + 4, 2);
+    for (unsigned long i = 0; i < tables; ++i) {
+        unsigned char tag[4];
+        const unsigned long at = directory + 12 + 16 * i;
+        if (!ReadWhole(fd, at, tag, sizeof tag, got)) {
+            return;
+        }
+        if (std::equal(tag, tag + 4, kKern)) {
+            file.kernTagAt = at;
+            file.hidesKern = true;
+            return;
+        }
+    }
+}
+
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    if (count == 0) {
+        return offset <= stream->size ? 0 : 1;  // a seek: 0 when it lands in the file
+    }
+    unsigned long got = 0;
+    ReadWhole(static_cast<int>(stream->descriptor.value), offset, buffer, count, got);
+    const auto* file = reinterpret_cast<const FontFile*>(stream);
+    if (file->hidesKern) {
+        for (unsigned long i = 0; i < 4; ++i) {
+            const unsigned long at = file->kernTagAt + i;
+            if (at >= offset && at < offset + got) {
+                buffer[at - offset] = kUnread[i];
+            }
+        }
+    }
     return got;
 }
 
 // FreeType calls this once it is done with the file, opened or not.
 void CloseFontFile(FT_Stream stream) {
     close(static_cast<int>(stream->descriptor.value));
-    delete stream;
+    delete reinterpret_cast<FontFile*>(stream);
 }
 
-FT_Error OpenFace(FT_Library library, const Candidate& file, FT_Face& face) {
-    const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+FT_Error OpenFace(FT_Library library, const Candidate& candidate, FT_Face& face) {
+    const int fd = open(candidate.path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int index = candidate.index;
     if (fd < 0) {
         return FT_Err_Cannot_Open_Resource;
     }
     const off_t size = lseek(fd, 0, SEEK_END);
-    auto* stream = new (std::nothrow) FT_StreamRec{};
-    if (size <= 0 || stream == nullptr) {
+    auto* file = new (std::nothrow) FontFile;
+    if (size <= 0 || file == nullptr) {
         close(fd);
-        delete stream;
+        delete file;
         return size <= 0 ? FT_Err_Cannot_Open_Stream : FT_Err_Out_Of_Memory;
     }
+    FindKernTag(fd, index, *file);
+    FT_Stream stream = &file->stream;
     stream->size = static_cast<unsigned long>(size);
     stream->descriptor.value = fd;
     stream->read = ReadFontFile;
@@ -222,7 +296,7 @@ FT_Error OpenFace(FT_Library library, const Candidate& file, FT_Face& face) {
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
     // From here FreeType owns the stream and closes it, on failure too.
-    return FT_Open_Face(library, &args, file.index, &face);
+    return FT_Open_Face(library, &args, index, &face);
 }
 
 // Opens one candidate at the request's size. A file that is truncated,
