@@ -24,8 +24,28 @@ constexpr COLORREF kPanel = RGB(255, 255, 255);
 constexpr COLORREF kStrip = RGB(240, 240, 240);
 constexpr COLORREF kAccent = RGB(0, 120, 215);
 
+HFONT MessageFont(int height, int weight) {
+    return CreateFontW(-height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+}
+
+// A box's fonts, made once for its measuring and all its paints: a font
+// costs a trip to the font mapper.
+struct BoxFonts {
+    HFONT text = nullptr;
+    HFONT glyph = nullptr;  // the symbol's letter; none for a box without one
+    BoxFonts() = default;
+    BoxFonts(const BoxFonts&) = delete;
+    BoxFonts& operator=(const BoxFonts&) = delete;
+    ~BoxFonts() {
+        DeleteObject(text);
+        DeleteObject(glyph);
+    }
+};
+
 struct Box {
     HWND hwnd = nullptr;
+    BoxFonts fonts;
     std::vector<std::wstring> lines;
     UINT icon = 0;
     int lineHeight = 16;
@@ -46,11 +66,6 @@ Box* BoxOf(HWND hwnd) {
     return nullptr;
 }
 
-HFONT MessageFont(int height, int weight) {
-    return CreateFontW(-height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
-}
-
 void FillRectWith(HDC hdc, int left, int top, int right, int bottom, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     RECT area{left, top, right, bottom};
@@ -58,24 +73,23 @@ void FillRectWith(HDC hdc, int left, int top, int right, int bottom, COLORREF co
     DeleteObject(brush);
 }
 
-void DrawCentredGlyph(HDC hdc, const RECT& area, const wchar_t* glyph, COLORREF colour) {
-    HFONT font = MessageFont(22, FW_BOLD);
+void DrawCentredGlyph(HDC hdc, HFONT font, const RECT& area, const wchar_t* glyph,
+                      COLORREF colour) {
     HGDIOBJ old = SelectObject(hdc, font);
     SetTextColor(hdc, colour);
     SetBkMode(hdc, TRANSPARENT);
     RECT cell = area;
     DrawTextW(hdc, glyph, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     SelectObject(hdc, old);
-    DeleteObject(font);
 }
 
-void DrawSymbol(HDC hdc, UINT icon, int left, int top) {
+void DrawSymbol(HDC hdc, HFONT font, UINT icon, int left, int top) {
     RECT area{left, top, left + kIconSize, top + kIconSize};
     if (icon == MB_ICONWARNING) {
         // The shared icon's triangle, smooth at whatever scale the box is shown.
         gdi::DrawSharedIcon(hdc, LoadIconW(nullptr, IDI_WARNING), left, top, kIconSize);
         area.top += 6;
-        DrawCentredGlyph(hdc, area, L"!", RGB(0, 0, 0));
+        DrawCentredGlyph(hdc, font, area, L"!", RGB(0, 0, 0));
         return;
     }
     COLORREF fill = icon == MB_ICONERROR ? RGB(232, 17, 35) : kAccent;
@@ -89,7 +103,7 @@ void DrawSymbol(HDC hdc, UINT icon, int left, int top) {
     DeleteObject(brush);
     DeleteObject(pen);
     const wchar_t* glyph = icon == MB_ICONERROR ? L"\u00D7" : icon == MB_ICONQUESTION ? L"?" : L"i";
-    DrawCentredGlyph(hdc, area, glyph, RGB(255, 255, 255));
+    DrawCentredGlyph(hdc, font, area, glyph, RGB(255, 255, 255));
 }
 
 void Paint(Box& box) {
@@ -104,11 +118,10 @@ void Paint(Box& box) {
     FillRectWith(hdc, 0, 0, client.right, stripTop, kPanel);
     FillRectWith(hdc, 0, stripTop, client.right, client.bottom, kStrip);
     if (box.icon != 0) {
-        DrawSymbol(hdc, box.icon, kMargin, kMargin + 2);
+        DrawSymbol(hdc, box.fonts.glyph, box.icon, kMargin, kMargin + 2);
     }
 
-    HFONT font = MessageFont(12, FW_NORMAL);
-    HGDIOBJ oldFont = SelectObject(hdc, font);
+    HGDIOBJ oldFont = SelectObject(hdc, box.fonts.text);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, RGB(0, 0, 0));
     for (std::size_t i = 0; i < box.lines.size(); ++i) {
@@ -126,7 +139,6 @@ void Paint(Box& box) {
     RECT label = b;
     DrawTextW(hdc, L"OK", 2, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(hdc, oldFont);
-    DeleteObject(font);
     EndPaint(box.hwnd, &paint);
 }
 
@@ -203,9 +215,12 @@ int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstrin
 
     // Measure the text with the font it will be drawn in.
     int textWidth = 0;
+    box.fonts.text = MessageFont(12, FW_NORMAL);
+    if (box.icon != 0) {
+        box.fonts.glyph = MessageFont(22, FW_BOLD);
+    }
     HDC measure = CreateCompatibleDC(nullptr);
-    HFONT font = MessageFont(12, FW_NORMAL);
-    HGDIOBJ oldFont = SelectObject(measure, font);
+    HGDIOBJ oldFont = SelectObject(measure, box.fonts.text);
     for (const std::wstring& line : box.lines) {
         SIZE extent{};
         GetTextExtentPoint32W(measure, line.c_str(), static_cast<int>(line.size()), &extent);
@@ -213,7 +228,6 @@ int ShowMessageBoxWindow(HWND owner, const std::wstring& text, const std::wstrin
         box.lineHeight = std::max<int>(box.lineHeight, extent.cy);
     }
     SelectObject(measure, oldFont);
-    DeleteObject(font);
     DeleteDC(measure);
 
     const int textLeft = box.icon != 0 ? kMargin + kIconSize + 10 : kMargin;
