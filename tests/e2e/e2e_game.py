@@ -129,7 +129,7 @@ class Run:
         if x < 0 or y < 0 or x + game.size[0] > screen[0] or y + game.size[1] > screen[1]:
             raise E2eFailure(f"{target}: client area {game.size} at {game.origin} is not wholly "
                              f"on the {screen[0]} x {screen[1]} screen")
-        scale = scale_of_client(*game.size) if target == "linux" else 1
+        scale = scale_of_client(*game.size, asked) if target == "linux" else 1
         fits = all(edge(asked, c) <= s for c, s in zip(CLIENT_SIZE[target], screen))
         want = tuple(edge(asked, v) for v in CLIENT_SIZE[target])
         if fits and tuple(game.size) != want:

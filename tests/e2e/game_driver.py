@@ -32,8 +32,12 @@ def edge(scale, x):
     return math.floor(x * scale + 0.5)
 
 
-def scale_of_client(width, height):
-    """The largest scale in hundredths that gives this device size of the client area."""
+def scale_of_client(width, height, asked=None):
+    """The scale asked for when it gives this device size of the client area (a
+    desktop at 148 dpi asks for 1.5417), else the largest in hundredths that does."""
+    if asked is not None and (edge(asked, COMMON_CLIENT[0]),
+                              edge(asked, COMMON_CLIENT[1])) == (width, height):
+        return asked
     for hundredths in range(400, 99, -1):
         scale = hundredths / 100
         if (edge(scale, COMMON_CLIENT[0]), edge(scale, COMMON_CLIENT[1])) == (width, height):
