@@ -19,6 +19,7 @@
 
 namespace {
 
+using w32layer::resources::FormNumberBytes;
 using w32layer::resources::kFormMask;
 using w32layer::resources::kFormMaxColours;
 using w32layer::resources::kFormMaxWidth;
@@ -159,6 +160,13 @@ std::vector<RoundTrip> RoundTrips() {
                                     return Pixel{static_cast<std::uint8_t>(x * 16 + y), 0, 0};
                                 }),
                      false});
+    cases.push_back({"more colours than a byte numbers",
+                     BitmapFile({.width = 17, .height = 16},
+                                [](int x, int y) {
+                                    return Pixel{static_cast<std::uint8_t>(x * 16 + y),
+                                                 static_cast<std::uint8_t>(x / 16), 0};
+                                }),
+                     false});
     for (RoundTrip& picture : GamePictures()) {
         cases.push_back(std::move(picture));
     }
@@ -182,8 +190,10 @@ TEST(MirroredForm, GivesBackTheFileByteForByte) {
             const std::size_t width = c.file[18] | c.file[19] << 8;
             const std::size_t rows = c.file[22] | c.file[23] << 8;
             const std::size_t stride = (width * 3 + 3) / 4 * 4;
-            const std::size_t row = (width + 1) / 2 + 2 + (stride - width * 3);
-            EXPECT_EQ(form->bytes.size(), offset + 1 + ColoursOf(c.file, offset) * 3 + rows * row);
+            const std::size_t colours = ColoursOf(c.file, offset);
+            const std::size_t row =
+                (width + 1) / 2 * FormNumberBytes(colours) + 2 + (stride - width * 3);
+            EXPECT_EQ(form->bytes.size(), offset + 2 + colours * 3 + rows * row);
         }
     }
 }
@@ -217,11 +227,11 @@ TEST(MirroredForm, NumbersTheColoursInOrderOfRedGreenAndBlue) {
     const auto form = MirrorBitmap(file.data(), file.size());
     ASSERT_TRUE(form.has_value());
     const std::uint8_t* at = form->bytes.data() + form->header;
-    const std::size_t colours = (at[0] ^ kFormMask) + 1u;
+    const std::size_t colours = ((at[0] ^ kFormMask) | (at[1] ^ kFormMask) << 8) + 1u;
     ASSERT_EQ(colours, ColoursOf(file, 54));
     std::vector<std::array<int, 3>> palette;  // red, green, blue
     for (std::size_t i = 0; i < colours; ++i) {
-        const std::uint8_t* colour = at + 1 + i * 3;
+        const std::uint8_t* colour = at + 2 + i * 3;
         palette.push_back({colour[2] ^ kFormMask, colour[1] ^ kFormMask, colour[0] ^ kFormMask});
     }
     EXPECT_TRUE(std::is_sorted(palette.begin(), palette.end()));
@@ -239,8 +249,9 @@ TEST(MirroredForm, IsNotMadeOfFilesItCannotHold) {
     // shorter to match.
     auto inside = odd(good, 10, 50);
     inside.resize(inside.size() - 4);
-    auto tooMany = BitmapFile({.width = 17, .height = 16}, [](int x, int y) {
-        return Pixel{static_cast<std::uint8_t>(x * 16 + y), static_cast<std::uint8_t>(x / 16), 0};
+    auto tooMany = BitmapFile({.width = 300, .height = 256}, [](int x, int y) {
+        return Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                     static_cast<std::uint8_t>(x / 256)};
     });
     ASSERT_GT(ColoursOf(tooMany, 54), kFormMaxColours);
     const struct {

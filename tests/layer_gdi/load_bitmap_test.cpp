@@ -107,10 +107,10 @@ TEST(EmbeddedBitmaps, AreTheirFilesByteForByte) {
     }
 }
 
-// The mirrored form of a 2 x 1 picture: the header, then XORed with 0x5a one
-// colour, the left pixel in it, no differing pixels and two bytes of
-// padding; then one spare byte.
-constexpr std::size_t kTwoByOneForm = 63;
+// The mirrored form of a 2 x 1 picture: the header, then XORed with 0x5a the
+// count of colours less one in two bytes, one colour, the left pixel in it,
+// no differing pixels and two bytes of padding; then one spare byte.
+constexpr std::size_t kTwoByOneForm = 64;
 std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
     std::array<unsigned char, kTwoByOneForm + 1> form{};
     form[0] = 'B';
@@ -121,7 +121,7 @@ std::array<unsigned char, kTwoByOneForm + 1> MirroredTwoByOne() {
     form[22] = 1;
     form[26] = 1;
     form[28] = 24;
-    const unsigned char rest[] = {0, 10, 20, 30, 0, 0, 0, 0, 0};
+    const unsigned char rest[] = {0, 0, 10, 20, 30, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < sizeof rest; ++i) {
         form[54 + i] = static_cast<unsigned char>(rest[i] ^ 0x5a);
     }
@@ -148,9 +148,10 @@ TEST(EmbeddedBitmaps, AMirroredFormIsMadeWholeOrNotAtAll) {
                   {"header-only", 20, 62, kTwoByOneForm, 0},
                   {"other-size", kTwoByOneForm, 66, kTwoByOneForm, 0},
                   {"more-colours-than-bytes", kTwoByOneForm, 62, 54, 255 ^ 0x5a},
-                  {"colour-not-in-palette", kTwoByOneForm, 62, 58, 1 ^ 0x5a},
+                  {"more-colours-than-bytes-high", kTwoByOneForm, 62, 55, 1 ^ 0x5a},
+                  {"colour-not-in-palette", kTwoByOneForm, 62, 59, 1 ^ 0x5a},
                   // Two differing pixels where the right half has one.
-                  {"past-the-row", kTwoByOneForm, 62, 60, 2 ^ 0x5a},
+                  {"past-the-row", kTwoByOneForm, 62, 61, 2 ^ 0x5a},
                   {"no-width", kTwoByOneForm, 62, 18, 0}};
     for (const auto& b : broken) {
         auto form = good;

@@ -5,9 +5,10 @@
 //
 // A form is the file's header as it is (up to the pixels' offset), then,
 // every byte XORed with kFormMask:
-//   the number of colours less one, and the colours (blue, green, red), in
-//   order of red, green and blue;
-//   for each row in the file's order: its left half as colour numbers; the
+//   the number of colours less one (two bytes), and the colours (blue, green,
+//   red), in order of red, green and blue;
+//   for each row in the file's order: its left half as colour numbers (a
+//   byte each, two for a picture of more than kFormByteColours colours); the
 //   first and the number of right-half pixels that are not the mirror image
 //   of the left half (0 and 0 when there are none), and their colour numbers;
 //   the row's padding bytes.
@@ -28,8 +29,12 @@ inline constexpr std::uint8_t kFormMask = 0x5a;
 
 // A right half of up to 255 pixels, so that a row's first and count fit a byte.
 inline constexpr std::size_t kFormMaxWidth = 511;
-// Colour numbers are one byte.
-inline constexpr std::size_t kFormMaxColours = 256;
+// Colour numbers are one byte up to this many colours, two beyond.
+inline constexpr std::size_t kFormByteColours = 256;
+inline constexpr std::size_t kFormMaxColours = 65536;
+inline constexpr std::size_t FormNumberBytes(std::size_t colours) {
+    return colours > kFormByteColours ? 2 : 1;
+}
 
 // Where the file header and BITMAPINFOHEADER keep what the form depends on.
 inline constexpr std::size_t kFormInfoEnd = 54;  // both headers, the least offset of the pixels

@@ -53,7 +53,7 @@ std::optional<MirroredForm> MirrorBitmap(const std::uint8_t* file, std::size_t s
     };
 
     // The colours first, as they are numbered in order.
-    std::map<std::uint32_t, std::uint8_t> numbers;
+    std::map<std::uint32_t, std::uint32_t> numbers;
     std::vector<Differing> differing(rows);
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t x = 0; x < left; ++x) {
@@ -84,17 +84,23 @@ std::optional<MirroredForm> MirrorBitmap(const std::uint8_t* file, std::size_t s
     auto put = [&form](std::size_t value) {
         form.bytes.push_back(static_cast<std::uint8_t>(value ^ kFormMask));
     };
-    put(numbers.size() - 1);
-    std::size_t next = 0;
+    put((numbers.size() - 1) & 0xff);
+    put((numbers.size() - 1) >> 8);
+    const std::size_t numberBytes = FormNumberBytes(numbers.size());
+    std::uint32_t next = 0;
     for (auto& [colour, number] : numbers) {
-        number = static_cast<std::uint8_t>(next++);
+        number = next++;
         put(colour & 0xff);
         put(colour >> 8 & 0xff);
         put(colour >> 16);
     }
     auto paint = [&](std::size_t row, std::size_t from, std::size_t count) {
         for (std::size_t x = from; x < from + count; ++x) {
-            put(numbers.at(ColourKey(pixel(row, x))));
+            const std::uint32_t number = numbers.at(ColourKey(pixel(row, x)));
+            put(number & 0xff);
+            if (numberBytes == 2) {
+                put(number >> 8);
+            }
         }
     };
     for (std::size_t row = 0; row < rows; ++row) {
