@@ -10,6 +10,56 @@
 
 namespace w32layer::core {
 
+namespace {
+
+// One of a window's two sets of pixels (client or device), width x height.
+struct Store {
+    std::uint32_t*& data;
+    std::ptrdiff_t& stride;
+    bool& lent;
+    std::vector<std::uint32_t>& own;
+    int width;
+    int height;
+};
+
+// Puts the pixels in the memory the backend lends (`memory`, null for none),
+// with what they showed unless the memory they were in has gone (`lost`), or
+// else in the core's own. False when they stay where they are.
+bool Place(const Store& s, std::uint32_t* memory, std::ptrdiff_t memoryStride, bool fresh,
+           bool& lost) {
+    lost = false;
+    if (memory != nullptr && !fresh && s.lent) {
+        s.data = memory;  // the same memory, perhaps at another address
+        s.stride = memoryStride;
+        return false;
+    }
+    lost = s.lent;
+    if (memory != nullptr) {
+        for (int y = 0; y < s.height; ++y) {
+            std::uint32_t* row = memory + y * memoryStride;
+            if (!lost && s.data != nullptr) {
+                std::copy_n(s.data + y * s.stride, s.width, row);
+            } else {
+                std::fill_n(row, s.width, 0u);
+            }
+        }
+        std::vector<std::uint32_t>().swap(s.own);
+        s.data = memory;
+        s.stride = memoryStride;
+        s.lent = true;
+    } else if (s.lent || s.data == nullptr) {
+        s.own.assign(static_cast<std::size_t>(s.width) * s.height, 0);
+        s.data = s.own.data();
+        s.stride = s.width;
+        s.lent = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ResizePixels(PixelBuffer& buffer, int width, int height) {
     if (buffer.data != nullptr && !buffer.lent) {
         // A fresh buffer, so a large one is given back when the window shrinks;
@@ -47,40 +97,16 @@ void PlaceDevicePixels(Window& window) {
         lent = backend->devicePixels(window.hwnd, buffer.deviceWidth, buffer.deviceHeight, stride,
                                      fresh);
     }
-    if (lent != nullptr && !fresh && buffer.deviceLent) {
-        buffer.deviceData = lent;
-        buffer.deviceStride = stride;
+    bool lost = false;
+    if (!Place({buffer.deviceData, buffer.deviceStride, buffer.deviceLent, buffer.devicePixels,
+                buffer.deviceWidth, buffer.deviceHeight},
+               lent, stride, fresh, lost) ||
+        !lost) {
         return;
     }
-    const bool lost = buffer.deviceLent;  // the memory they were in has gone
-    const PixelBuffer::Pixels before = buffer.Device();
-    if (lent != nullptr) {
-        for (int y = 0; y < buffer.deviceHeight; ++y) {
-            std::uint32_t* row = lent + y * stride;
-            if (!lost && before.data != nullptr) {
-                std::copy_n(before.Row(y), buffer.deviceWidth, row);
-            } else {
-                std::fill_n(row, buffer.deviceWidth, 0u);
-            }
-        }
-        std::vector<std::uint32_t>().swap(buffer.devicePixels);
-        buffer.deviceData = lent;
-        buffer.deviceStride = stride;
-        buffer.deviceLent = true;
-    } else if (buffer.deviceLent || buffer.deviceData == nullptr) {
-        buffer.devicePixels.assign(
-            static_cast<std::size_t>(buffer.deviceWidth) * buffer.deviceHeight, 0);
-        buffer.deviceData = buffer.devicePixels.data();
-        buffer.deviceStride = buffer.deviceWidth;
-        buffer.deviceLent = false;
-    } else {
-        return;
-    }
-    if (lost) {
-        // As for client pixels whose memory has gone: the program paints them again.
-        buffer.Replaced();
-        Invalidate(window, RECT{0, 0, buffer.width, buffer.height}, true);
-    }
+    // As for client pixels whose memory has gone: the program paints them again.
+    buffer.Replaced();
+    Invalidate(window, RECT{0, 0, buffer.width, buffer.height}, true);
 }
 
 void PlacePixels(Window& window) {
@@ -115,32 +141,10 @@ void PlaceClientPixels(Window& window) {
         buffer.height > 0 && buffer.scale.Unit()) {
         lent = backend->clientPixels(window.hwnd, buffer.width, buffer.height, stride, fresh);
     }
-    if (lent != nullptr && !fresh && buffer.lent) {
-        buffer.data = lent;
-        buffer.stride = stride;
-        return;
-    }
-    const bool lost = buffer.lent;  // the memory it was in has gone
-    if (lent != nullptr) {
-        if (!lost && buffer.data != nullptr) {
-            for (int y = 0; y < buffer.height; ++y) {
-                std::copy_n(buffer.Row(y), buffer.width, lent + y * stride);
-            }
-        } else {
-            for (int y = 0; y < buffer.height; ++y) {
-                std::fill_n(lent + y * stride, buffer.width, 0u);
-            }
-        }
-        std::vector<std::uint32_t>().swap(buffer.pixels);
-        buffer.data = lent;
-        buffer.stride = stride;
-        buffer.lent = true;
-    } else if (buffer.lent || buffer.data == nullptr) {
-        buffer.pixels.assign(static_cast<std::size_t>(buffer.width) * buffer.height, 0);
-        buffer.data = buffer.pixels.data();
-        buffer.stride = buffer.width;
-        buffer.lent = false;
-    } else {
+    bool lost = false;
+    if (!Place(
+            {buffer.data, buffer.stride, buffer.lent, buffer.pixels, buffer.width, buffer.height},
+            lent, stride, fresh, lost)) {
         return;
     }
     buffer.Replaced();
