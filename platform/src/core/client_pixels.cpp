@@ -61,7 +61,9 @@ bool Place(const Store& s, std::uint32_t* memory, std::ptrdiff_t memoryStride, b
 }  // namespace
 
 void ResizePixels(PixelBuffer& buffer, int width, int height) {
-    if (buffer.data != nullptr && !buffer.lent) {
+    if (buffer.kept != nullptr) {
+        ClipKeptCalls(buffer, width, height);  // still kept: what showed stays at the top left
+    } else if (buffer.data != nullptr && !buffer.lent) {
         // A fresh buffer, so a large one is given back when the window shrinks;
         // what showed keeps its place at the top left.
         std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0);
@@ -109,8 +111,8 @@ void PlaceDevicePixels(Window& window) {
     Invalidate(window, RECT{0, 0, buffer.width, buffer.height}, true);
 }
 
-void PlacePixels(Window& window) {
-    PlaceClientPixels(window);
+void PlacePixels(Window& window, bool keep) {
+    PlaceClientPixels(window, keep);
     PlaceDevicePixels(window);
 }
 
@@ -130,8 +132,20 @@ void SizeDevicePixels(Window& window) {
     buffer.deviceHeight = buffer.scale.EdgeInt(buffer.height);
 }
 
-void PlaceClientPixels(Window& window) {
+void PlaceClientPixels(Window& window, bool keep) {
     PixelBuffer& buffer = window.pixels;
+    if (buffer.kept != nullptr) {
+        if (keep && !buffer.scale.Unit()) {
+            return;
+        }
+        MakeClientPixels(buffer);  // read, or at scale 1 where they are shown
+    }
+    if (keep && !buffer.scale.Unit() && buffer.data == nullptr && buffer.width > 0 &&
+        buffer.height > 0) {
+        // Only the device pixels are shown: the client ones wait until read.
+        KeepClientPixels(buffer);
+        return;
+    }
     const auto* backend = backend::CurrentIfStarted();
     std::ptrdiff_t stride = 0;
     bool fresh = false;
@@ -167,11 +181,20 @@ PixelBuffer* WindowClientPixels(HWND hwnd) {
     return &window->pixels;
 }
 
+PixelBuffer* WindowPixels(HWND hwnd) {
+    auto window = core::LookUpWindow(hwnd);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    core::PlacePixels(*window, true);
+    return &window->pixels;
+}
+
 void PresentWindow(HWND hwnd) {
     auto window = core::LookUpWindow(hwnd);
     const auto* backend = backend::CurrentIfStarted();
     if (window != nullptr && backend != nullptr) {
-        core::PlacePixels(*window);
+        core::PlacePixels(*window, true);
         backend->present(hwnd, window->pixels, window->minimized);
         window->pixels.drawn = false;
         if (!window->minimized) {

@@ -153,7 +153,7 @@ void ShowMemoryNoticeIfShort() {
             if (window == nullptr) {
                 return;
             }
-            PlacePixels(*window);  // nothing to write into when their memory has gone
+            PlacePixels(*window, true);  // nothing to write into when their memory has gone
             PixelBuffer& buffer = window->pixels;
             const PixelBuffer::Pixels device = buffer.Device();
             const Target target =

@@ -10,6 +10,9 @@ namespace w32layer {
 // The client-area pixels of a live window, or nullptr for a handle that names none.
 // Look it up again for every operation: a resize or the backend may move them.
 PixelBuffer* WindowClientPixels(HWND hwnd);
+// The same, for what only draws or shows the device pixels: at a scale other
+// than 1 the client pixels may still be kept as calls (PixelBuffer::kept).
+PixelBuffer* WindowPixels(HWND hwnd);
 
 // Drawing into the window has finished (ReleaseDC): the backend may show the pixels.
 void PresentWindow(HWND hwnd);

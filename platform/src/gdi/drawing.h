@@ -144,6 +144,21 @@ void DropKeptList();
 // Paints the call on what the DC draws on, or appends it to the DC's bitmap's list.
 void Draw(Dc& dc, Op&& op);
 
+struct ShownPicture;
+// A scaled window's client pixels while nothing has read them: what was drawn
+// on it, in order, each no further than the window's size when drawn (or
+// since, when it shrank). Painted on black at 1x they give the pixels.
+struct KeptCalls {
+    struct Entry {
+        Op op;                                  // a call drawn on the window DC
+        std::shared_ptr<ShownPicture> picture;  // or, when set, a picture shown over its place
+        int width = 0, height = 0;
+    };
+    std::vector<Entry> entries;
+};
+// Past this many kept calls the client pixels are made and drawn on directly.
+constexpr std::size_t kMostKeptCalls = 512;
+
 // The size and format of what a DC draws on, without making any pixels. For
 // a window DC it counts as drawing on the window (see PixelBuffer::drawn).
 struct Extent {

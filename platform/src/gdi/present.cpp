@@ -93,10 +93,13 @@ bool SameCallsInTile(const ShownPicture& a, const ShownPicture& b, std::size_t t
     return true;
 }
 
-// Paints `piece` (bitmap coordinates) of the picture onto the window:
-// black first, as the bitmap starts, then the calls that touch it.
-void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Area& piece,
-               const std::uint32_t* calls, std::size_t count) {
+// Paints `piece` (bitmap coordinates) of the picture onto the window's client
+// pixels: black first, as the bitmap starts, then the calls that touch it.
+void PaintClientPart(PixelBuffer& window, const ShownPicture& picture, const Area& piece,
+                     const std::uint32_t* calls, std::size_t count) {
+    if (piece.Empty()) {
+        return;
+    }
     const int offsetX = picture.x - picture.sourceX;
     const int offsetY = picture.y - picture.sourceY;
     Surface part;
@@ -109,6 +112,17 @@ void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Area& pie
     FillArea(part, piece.left, piece.top, piece.right, piece.bottom, 0);
     for (std::size_t i = 0; i < count; ++i) {
         Paint(part, picture.list->ops[calls != nullptr ? calls[i] : i]);
+    }
+}
+
+// The same on the window's pixels: the client ones (unless kept as calls)
+// and the device ones.
+void PaintPart(PixelBuffer& window, const ShownPicture& picture, const Area& piece,
+               const std::uint32_t* calls, std::size_t count) {
+    const int offsetX = picture.x - picture.sourceX;
+    const int offsetY = picture.y - picture.sourceY;
+    if (window.kept == nullptr) {
+        PaintClientPart(window, picture, piece, calls, count);
     }
     PaintDevicePart(window,
                     Area{piece.left + offsetX, piece.top + offsetY, piece.right + offsetX,
@@ -143,6 +157,16 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
         NoteShown(place.list->ops.size(), place.list);  // its storage serves the next frame
         return;                                         // the window shows this picture already
     }
+    if (window.kept != nullptr && window.kept->entries.size() >= kMostKeptCalls) {
+        MakeClientPixels(window);
+    }
+    if (window.kept != nullptr) {
+        // Room now, so that keeping the picture once painted cannot fail.
+        std::vector<KeptCalls::Entry>& entries = window.kept->entries;
+        if (entries.size() == entries.capacity()) {
+            entries.reserve(std::max<std::size_t>(8, 2 * entries.size()));
+        }
+    }
     auto next = std::make_shared<ShownPicture>(std::move(place));
     SortIntoTiles(*next);
     // Dropped while the pixels are in between: a failure leaves no stale record.
@@ -166,6 +190,14 @@ void PresentList(PixelBuffer& window, Bitmap& bitmap, int sourceX, int sourceY, 
             }
         }
     }
+    if (window.kept != nullptr) {
+        // The whole place painted over, however little of it changed.
+        std::vector<KeptCalls::Entry>& entries = window.kept->entries;
+        if (x == 0 && y == 0 && width >= window.width && height >= window.height) {
+            entries.clear();  // nothing drawn before shows
+        }
+        entries.push_back({FillOp{}, next, window.width, window.height});
+    }
     window.picture = std::move(next);
     NoteShown(window.picture->list->ops.size(),
               previous != nullptr ? previous->list : std::shared_ptr<DrawList>());
@@ -185,6 +217,56 @@ ShownCalls CallsShownOn(const PixelBuffer& window) {
 }  // namespace w32layer::gdi
 
 namespace w32layer {
+
+void KeepClientPixels(PixelBuffer& window) {
+    window.kept = std::make_shared<gdi::KeptCalls>();
+    window.Replaced();
+}
+
+void MakeClientPixels(PixelBuffer& window) {
+    if (window.kept == nullptr) {
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(std::max(window.width, 0)) *
+                              static_cast<std::size_t>(std::max(window.height, 0));
+    window.pixels.assign(count, 0);
+    window.data = count != 0 ? window.pixels.data() : nullptr;
+    window.stride = window.width;
+    window.lent = false;
+    for (const gdi::KeptCalls::Entry& entry : window.kept->entries) {
+        const int right = std::min(entry.width, window.width);
+        const int bottom = std::min(entry.height, window.height);
+        if (count == 0 || right <= 0 || bottom <= 0) {
+            continue;
+        }
+        if (entry.picture != nullptr) {
+            const gdi::ShownPicture& picture = *entry.picture;
+            const int offsetX = picture.x - picture.sourceX;
+            const int offsetY = picture.y - picture.sourceY;
+            const gdi::Area piece = gdi::Intersect(
+                gdi::Area{picture.sourceX, picture.sourceY, picture.sourceX + picture.width,
+                          picture.sourceY + picture.height},
+                gdi::Area{-offsetX, -offsetY, right - offsetX, bottom - offsetY});
+            gdi::PaintClientPart(window, picture, piece, nullptr, picture.list->ops.size());
+            continue;
+        }
+        gdi::Surface surface = gdi::WindowSurface(window);
+        surface.right = right;
+        surface.bottom = bottom;
+        gdi::Paint(surface, entry.op);
+    }
+    window.kept.reset();  // only now: a failure above leaves the calls to try again
+}
+
+void ClipKeptCalls(PixelBuffer& window, int width, int height) {
+    if (window.kept == nullptr) {
+        return;
+    }
+    for (gdi::KeptCalls::Entry& entry : window.kept->entries) {
+        entry.width = std::min(entry.width, width);
+        entry.height = std::min(entry.height, height);
+    }
+}
 
 bool RepaintAtScale(PixelBuffer& window) {
     gdi::ShownPicture* shown = window.picture.get();

@@ -23,7 +23,7 @@ std::shared_ptr<DrawList> g_spare;
 Extent ExtentOf(const Dc& dc, PixelBuffer** window) {
     Extent extent;
     if (dc.window) {
-        PixelBuffer* buffer = WindowClientPixels(dc.hwnd);
+        PixelBuffer* buffer = WindowPixels(dc.hwnd);
         if (window != nullptr) {
             *window = buffer;
         }
@@ -32,7 +32,7 @@ Extent ExtentOf(const Dc& dc, PixelBuffer** window) {
             // the window as it is, an empty one included.
             buffer->drawn = true;
         }
-        if (buffer != nullptr && WindowSurface(*buffer)) {
+        if (buffer != nullptr && (buffer->kept != nullptr || WindowSurface(*buffer))) {
             extent.width = buffer->width;
             extent.height = buffer->height;
         }
@@ -80,6 +80,24 @@ void Draw(Dc& dc, Op&& op) {
             return;
         }
         MakePixels(*dc.bitmap);
+    }
+    if (dc.window) {
+        PixelBuffer* window = WindowPixels(dc.hwnd);
+        if (window != nullptr && window->kept != nullptr) {
+            if (window->kept->entries.size() < kMostKeptCalls) {
+                // Kept first: a failure to keep it leaves both pixels without it.
+                window->kept->entries.push_back(
+                    {std::move(op), nullptr, window->width, window->height});
+                window->drawn = true;
+                window->picture.reset();
+                const Op& kept = window->kept->entries.back().op;
+                const Area area = BoundsOf(kept);
+                AddDamage(*window, area.left, area.top, area.right, area.bottom);
+                PaintOnDevice(*window, kept);
+                return;
+            }
+            MakeClientPixels(*window);
+        }
     }
     const Surface surface = SurfaceOf(dc, Access::Write);
     if (!surface) {

@@ -12,7 +12,7 @@ HDC WINAPI GetDC(HWND hwnd) {
     return Guarded<HDC>(nullptr, [&]() -> HDC {
         // A null window names the screen; drawing on it has no visible effect,
         // but bitmaps made from it have the screen's colour format.
-        if (hwnd != nullptr && w32layer::WindowClientPixels(hwnd) == nullptr) {
+        if (hwnd != nullptr && w32layer::WindowPixels(hwnd) == nullptr) {
             return nullptr;
         }
         auto dc = std::make_unique<Dc>();

@@ -16,7 +16,8 @@
 
 namespace w32layer::gdi {
 struct ShownPicture;
-}
+struct KeptCalls;
+}  // namespace w32layer::gdi
 
 namespace w32layer {
 
@@ -37,6 +38,10 @@ struct PixelBuffer {
     // The recorded picture GDI last painted here whole, which the pixels show;
     // dropped by anything else that writes them or changes their size.
     std::shared_ptr<gdi::ShownPicture> picture;
+    // At a scale other than 1, until something reads the client pixels, they
+    // are not made: `data` stays null and these calls, painted on black at
+    // 1x, give them (MakeClientPixels). Null when the pixels are made.
+    std::shared_ptr<gdi::KeptCalls> kept;
     // A drawing call on a window DC since they were last shown, even one that
     // changed nothing: what the program drew is shown once, when it gives the
     // DC back or a box opens.
@@ -49,7 +54,8 @@ struct PixelBuffer {
     }
     // At a scale other than 1 the window's picture is also painted, from the
     // same calls, in device pixels (deviceWidth * deviceHeight of them), which
-    // the backend shows; the client pixels stay what the program reads back.
+    // the backend shows; the client pixels stay what the program reads back
+    // (made only once something reads them, see `kept`).
     // Damage is still listed in client rectangles. None at scale 1. Like the
     // client pixels they live in one place: memory the backend shows from (on
     // SDL2 the window surface), or `devicePixels` when it lends none. Reach
@@ -87,6 +93,14 @@ inline RECT DeviceRect(const PixelBuffer& buffer, const RECT& client) {
     out.bottom = std::min<LONG>(out.bottom, s.Unit() ? buffer.height : buffer.deviceHeight);
     return out;
 }
+
+// From now on the client pixels, none yet (all black), are kept as calls.
+void KeepClientPixels(PixelBuffer& window);
+// Kept client pixels (PixelBuffer::kept) painted now, in the core's own memory.
+void MakeClientPixels(PixelBuffer& window);
+// A kept call draws no further than `width` x `height` (the window shrank):
+// what lay outside is gone, as from made pixels.
+void ClipKeptCalls(PixelBuffer& window, int width, int height);
 
 // After a change of scale: the recorded picture the window shows, painted again
 // in its device pixels at the new scale, so that it keeps its picture. False,

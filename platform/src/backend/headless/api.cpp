@@ -98,7 +98,7 @@ void SetScale(double factor) {
 }
 
 void ClickDevice(HWND hwnd, int deviceX, int deviceY) {
-    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    const PixelBuffer* pixels = WindowPixels(hwnd);
     if (pixels == nullptr) {
         return;
     }
@@ -163,7 +163,21 @@ int PresentCount() {
 }
 
 const Frame& LastFrame() {
-    return Headless().lastFrame;
+    HeadlessState& state = Headless();
+    Frame& frame = state.lastFrame;
+    if (state.frameKept) {
+        state.frameKept = false;
+        const PixelBuffer* pixels = WindowClientPixels(frame.hwnd);
+        if (pixels != nullptr && pixels->data != nullptr && pixels->width == frame.width &&
+            pixels->height == frame.height) {
+            frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+            for (int y = 0; y < frame.height; ++y) {
+                std::copy_n(pixels->Row(y), frame.width,
+                            frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width);
+            }
+        }
+    }
+    return frame;
 }
 
 Frame CurrentPixels(HWND hwnd) {
@@ -187,11 +201,18 @@ Frame CurrentPixels(HWND hwnd) {
 }
 
 Frame DevicePixels(HWND hwnd) {
-    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    const PixelBuffer* pixels = WindowPixels(hwnd);
     if (pixels == nullptr || pixels->scale.Unit()) {
         return CurrentPixels(hwnd);
     }
-    Frame frame = CurrentPixels(hwnd);
+    Frame frame;
+    core::WindowFacts facts;
+    if (!core::GetWindowFacts(hwnd, facts)) {
+        return frame;
+    }
+    frame.hwnd = hwnd;
+    frame.time = Headless().clock;
+    frame.minimized = facts.minimized;
     const PixelBuffer::Pixels device = pixels->Device();
     frame.width = device.width;
     frame.height = device.height;
@@ -203,7 +224,7 @@ Frame DevicePixels(HWND hwnd) {
 }
 
 double WindowScale(HWND hwnd) {
-    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    const PixelBuffer* pixels = WindowPixels(hwnd);
     return pixels != nullptr ? pixels->scale.factor : 0.0;
 }
 

@@ -70,7 +70,7 @@ bool CreateWindowFor(HWND hwnd, const backend::WindowParams& params) {
     // A box takes its owner's scale, as the real backends give it.
     double scale = Headless().scale;
     if (params.owner != nullptr) {
-        if (const PixelBuffer* owner = WindowClientPixels(params.owner)) {
+        if (const PixelBuffer* owner = WindowPixels(params.owner)) {
             scale = owner->scale.factor;
         }
     }
@@ -84,6 +84,22 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     HeadlessState& state = Headless();
     ++state.presents;
     Frame& frame = state.lastFrame;
+    if (pixels.kept != nullptr && !state.presentHook) {
+        // A scaled window's client pixels that nothing read are not made for
+        // the record either: LastFrame makes them when asked.
+        frame.hwnd = hwnd;
+        frame.time = state.clock;
+        frame.minimized = minimized;
+        frame.width = pixels.width;
+        frame.height = pixels.height;
+        std::vector<std::uint32_t>().swap(frame.pixels);
+        state.frameKept = true;
+        return;
+    }
+    if (pixels.kept != nullptr) {
+        WindowClientPixels(hwnd);  // the hook reads them
+    }
+    state.frameKept = false;
     // The record already holds this window's last picture when the same
     // window presents again: only what changed since is copied, and nothing
     // for an unchanged picture, as on a display.

@@ -31,6 +31,8 @@ struct HeadlessState {
     PresentHook presentHook;
     int presents = 0;
     Frame lastFrame;
+    // The last frame's client pixels were still kept as calls: copied when asked for.
+    bool frameKept = false;
     double scale = 1.0;  // for windows made from now on
 };
 

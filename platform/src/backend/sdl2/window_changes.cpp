@@ -82,7 +82,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             // client pixels; where they lived in the old one, the program paints
             // them again.
             auto found = Windows().find(hwnd);
-            const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
+            const PixelBuffer* pixels = w32layer::WindowPixels(hwnd);
             core::WindowFacts facts;
             const bool shown = core::GetWindowFacts(hwnd, facts) && !facts.minimized;
             if (found != Windows().end() && !ShowLastAgain(found->second) && pixels != nullptr &&

@@ -62,7 +62,7 @@ const wp_fractional_scale_v1_listener kFractionalListener{.preferred_scale = Pre
 
 // Presents what the core holds for the window, all of it.
 void PresentWhole(Window& window) {
-    const PixelBuffer* pixels = w32layer::WindowClientPixels(window.hwnd);
+    const PixelBuffer* pixels = w32layer::WindowPixels(window.hwnd);
     core::WindowFacts facts;
     if (pixels == nullptr || !core::GetWindowFacts(window.hwnd, facts) || facts.minimized) {
         return;
@@ -156,7 +156,7 @@ Window* FindBySurface(wl_surface* surface) {
 SIZE Configure(Window& window, int width, int height) {
     window.askedWidth = width;
     window.askedHeight = height;
-    const PixelBuffer* pixels = w32layer::WindowClientPixels(window.hwnd);
+    const PixelBuffer* pixels = w32layer::WindowPixels(window.hwnd);
     if (pixels == nullptr) {
         return SIZE{std::max(width, 1), std::max(height, 1)};
     }
@@ -263,11 +263,11 @@ void ShowWindowFor(HWND hwnd, bool visible, bool minimized) {
 
 void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool minimized) {
     Window* window = Find(hwnd);
+    const ShownPixels shown = PixelsToShow(pixels);
     if (window == nullptr || minimized || pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.data == nullptr) {
+        shown.pixels == nullptr) {
         return;
     }
-    const ShownPixels shown = PixelsToShow(pixels);
     const bool fresh = window->shownWidth != shown.width || window->shownHeight != shown.height;
     std::vector<RECT> changed;
     const bool everything = fresh || pixels.damage.Everywhere();
@@ -315,8 +315,8 @@ void PresentWaiting() {
         if (!window.waiting || !window.configured) {
             continue;
         }
-        const PixelBuffer* pixels = w32layer::WindowClientPixels(hwnd);
-        if (pixels == nullptr || pixels->data == nullptr) {
+        const PixelBuffer* pixels = w32layer::WindowPixels(hwnd);
+        if (pixels == nullptr || PixelsToShow(*pixels).pixels == nullptr) {
             continue;
         }
         // What changed is noted in the buffers already; this sends it.

@@ -200,7 +200,7 @@ void PresentFor(HWND hwnd, const PixelBuffer& pixels, bool /*minimized*/) {
 void PumpEvents() {
     // A new fit (the viewport was resized or turned) redraws at the new scale.
     for (const auto& [hwnd, web] : g_windows) {
-        const PixelBuffer* pixels = WindowClientPixels(hwnd);
+        const PixelBuffer* pixels = WindowPixels(hwnd);
         const double scale = w32_web_scale(web.id);
         if (pixels != nullptr && pixels->scale.factor != scale) {
             core::SetWindowScale(hwnd, scale);

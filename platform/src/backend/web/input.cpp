@@ -81,7 +81,7 @@ WPARAM MouseKeyState(int buttons, bool shift, bool ctrl) {
 // middle of the CSS pixel in device pixels, then the client pixel whose
 // scaled span holds that device pixel.
 int ToClient(HWND hwnd, long css) {
-    const PixelBuffer* pixels = WindowClientPixels(hwnd);
+    const PixelBuffer* pixels = WindowPixels(hwnd);
     const DeviceScale scale = pixels != nullptr ? pixels->scale : DeviceScale{};
     const double device = std::floor((static_cast<double>(css) + 0.5) * w32_web_pixel_ratio());
     return scale.ToClient(static_cast<long long>(device));
