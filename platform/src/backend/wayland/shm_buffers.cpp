@@ -17,6 +17,20 @@ constexpr std::size_t kMostBuffers = 3;
 constexpr std::size_t kMostStale = 64;
 bool g_released = false;
 
+// Waits until the compositor has handled every request sent so far, and so
+// has read what the last commit damaged, before the core draws into the lent
+// buffer again: else a frame drawn meanwhile could be read half done. The
+// sync goes on a queue of its own, so no other event is handled here.
+void WaitUntilRead() {
+    wl_display* display = Connection().display;
+    wl_event_queue* queue = wl_display_create_queue(display);
+    if (queue == nullptr) {
+        return;
+    }
+    wl_display_roundtrip_queue(display, queue);
+    wl_event_queue_destroy(queue);
+}
+
 }  // namespace
 
 struct ShmPicture::Buffer {
@@ -235,6 +249,7 @@ bool ShmPicture::ShowLent(wl_surface* surface, const std::vector<RECT>& changed,
     std::erase_if(buffers_,
                   [&](const std::unique_ptr<Buffer>& b) { return !b->busy && b.get() != lent_; });
     Send(surface, *lent_);
+    WaitUntilRead();
     return true;
 }
 
