@@ -30,4 +30,5 @@ target_link_options(win32_layer INTERFACE
     # Nothing asks for full screen or pointer lock, which would have to wait
     # for an input event: the glue needs no queue for such requests.
     -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
-    -sEXIT_RUNTIME=0)
+    -sEXIT_RUNTIME=0
+    -sDISABLE_EXCEPTION_THROWING=1)
