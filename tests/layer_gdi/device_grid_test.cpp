@@ -4,6 +4,8 @@
 // the window's DC and through a back buffer, as the game draws.
 #include "colour_check.h"
 
+#include "plain_window.h"
+
 #include <windows.h>
 #include <win32_layer/headless.h>
 
@@ -69,15 +71,8 @@ class DeviceGrid : public testing::TestWithParam<double> {
     void SetUp() override {
         hl::Reset();
         hl::SetScale(GetParam());
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = hl::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);
-        hwnd_ = CreateWindowExW(0, kClass, L"Device grid", WS_CAPTION | WS_SYSMENU, 0, 0, 160, 120,
-                                nullptr, nullptr, hl::Instance(), nullptr);
+        hwnd_ = OpenPlainWindow(kClass, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                                WS_CAPTION | WS_SYSMENU, 160, 120);
         ASSERT_NE(hwnd_, nullptr);
         ASSERT_EQ(hl::WindowScale(hwnd_), GetParam());
         ShowWindow(hwnd_, SW_SHOW);

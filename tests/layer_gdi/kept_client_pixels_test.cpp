@@ -3,6 +3,8 @@
 // painting again at 1x what was drawn. What is read must be exactly what a
 // window at scale 1 holds after the same drawing, and nothing may make the
 // client pixels while nothing reads them.
+#include "plain_window.h"
+
 #include <windows.h>
 #include <win32_layer/headless.h>
 
@@ -132,15 +134,8 @@ class KeptClientPixels : public testing::TestWithParam<Case> {
     HWND Open(double scale) {
         hl::Reset();
         hl::SetScale(scale);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = hl::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);
-        HWND hwnd = CreateWindowExW(0, kClass, L"Kept client pixels", WS_POPUP, 0, 0, kWidth,
-                                    kHeight, nullptr, nullptr, hl::Instance(), nullptr);
+        HWND hwnd = OpenPlainWindow(kClass, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                                    WS_POPUP, kWidth, kHeight);
         EXPECT_NE(hwnd, nullptr);
         ShowWindow(hwnd, SW_SHOW);
         UpdateWindow(hwnd);
@@ -257,15 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptClientPixels, testing::ValuesIn(kCases),
 TEST(KeptClientPixelsAtRest, FramesAndPresentsMakeNone) {
     hl::Reset();
     hl::SetScale(2.0);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = hl::Instance();
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszClassName = L"KeptAtRest";
-    RegisterClassExW(&wc);
-    HWND hwnd = CreateWindowExW(0, L"KeptAtRest", L"At rest", WS_POPUP, 0, 0, kWidth, kHeight,
-                                nullptr, nullptr, hl::Instance(), nullptr);
+    HWND hwnd = OpenPlainWindow(L"KeptAtRest", static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                                WS_POPUP, kWidth, kHeight);
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);

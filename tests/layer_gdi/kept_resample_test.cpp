@@ -2,6 +2,8 @@
 // destination size and kept: the kept picture must be the one a fresh
 // resampling gives, for the size it is drawn at, and must go when the
 // bitmap's contents change or the bitmap is freed and its memory reused.
+#include "plain_window.h"
+
 #include <windows.h>
 #include <win32_layer/allocation_failure.h>
 #include <win32_layer/gdi_stats.h>
@@ -27,15 +29,8 @@ class KeptResample : public testing::Test {
 
     void SetUp() override {
         hl::Reset();
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = hl::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);
-        hwnd_ = CreateWindowExW(0, kClass, L"Kept resample", WS_CAPTION | WS_SYSMENU, 0, 0, 400,
-                                300, nullptr, nullptr, hl::Instance(), nullptr);
+        hwnd_ = OpenPlainWindow(kClass, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                                WS_CAPTION | WS_SYSMENU, 400, 300);
         ASSERT_NE(hwnd_, nullptr);
         ShowWindow(hwnd_, SW_SHOW);
         UpdateWindow(hwnd_);

@@ -12,6 +12,21 @@ inline LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// Registers `className` with the default procedure and `background`, and
+// makes a window of it, `width` x `height` outside, at the screen's top left.
+inline HWND OpenPlainWindow(const wchar_t* className, HBRUSH background, DWORD style, int width,
+                            int height) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.hInstance = w32layer::headless::Instance();
+    wc.hbrBackground = background;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, className, className, style, 0, 0, width, height, nullptr, nullptr,
+                           w32layer::headless::Instance(), nullptr);
+}
+
 class PlainWindowTest : public testing::Test {
   protected:
     static constexpr const wchar_t* kClass = L"GdiPlainWindow";

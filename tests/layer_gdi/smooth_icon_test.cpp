@@ -5,6 +5,8 @@
 // later frame repaints only part of it.
 #include "gdi/draw_icon.h"
 
+#include "plain_window.h"
+
 #include <windows.h>
 #include <win32_layer/headless.h>
 
@@ -58,15 +60,8 @@ class SmoothIcon : public testing::TestWithParam<double> {
     void SetUp() override {
         hl::Reset();
         hl::SetScale(GetParam());
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = hl::Instance();
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = kClass;
-        RegisterClassExW(&wc);
-        hwnd_ = CreateWindowExW(0, kClass, L"Smooth icon", WS_CAPTION | WS_SYSMENU, 0, 0, 160, 120,
-                                nullptr, nullptr, hl::Instance(), nullptr);
+        hwnd_ = OpenPlainWindow(kClass, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                                WS_CAPTION | WS_SYSMENU, 160, 120);
         ASSERT_NE(hwnd_, nullptr);
         ShowWindow(hwnd_, SW_SHOW);
         UpdateWindow(hwnd_);
