@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 
 import layout  # noqa: E402
-from x_session import E2eFailure, Processes, XSession, wait_for  # noqa: E402
+from x_session import E2eFailure, Processes, XSession, run_main, wait_for  # noqa: E402
 
 # Room for the game's window at 3x, so that no scale is brought down to fit.
 SCREEN = (2560, 1600)
@@ -113,8 +113,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except E2eFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

@@ -23,7 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import E2eFailure, Processes, XSession  # noqa: E402
+from x_session import E2eFailure, Processes, XSession, run_main  # noqa: E402
 
 
 def memory_kib(pid, field):
@@ -106,8 +106,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except E2eFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from Xlib import X, Xatom, display as xdisplay, protocol  # noqa: E402
 
-from x_session import E2eFailure, Processes, XSession  # noqa: E402
+from x_session import E2eFailure, Processes, XSession, run_main  # noqa: E402
 
 
 def peak_kib(pid):
@@ -77,8 +77,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except E2eFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

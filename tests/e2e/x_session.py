@@ -28,6 +28,15 @@ class E2eFailure(Exception):
     """A check of the end-to-end run failed; the message says which."""
 
 
+def run_main(main):
+    """Runs a script's main: a failure is said on one line, with exit status 1."""
+    try:
+        main()
+    except E2eFailure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        sys.exit(1)
+
+
 def wait_for(what, predicate, timeout, interval=0.05, observe=None):
     """Polls predicate() until it returns a true value, which is returned.
 
