@@ -28,7 +28,7 @@ import time
 
 import images
 from game_driver import edge
-from wayland_session import Unavailable, _run_as_user
+from wayland_session import Unavailable, _run_as_user, stage_fonts
 from x_session import E2eFailure, font_environment, wait_for
 
 WIDTH, HEIGHT = 1280, 1024  # KWin's logical output size, whatever the scale
@@ -91,7 +91,7 @@ class KWinSession:
         os.makedirs(runtime, mode=0o700)
         fonts = font_environment()
         if "FONTCONFIG_FILE" in fonts:
-            fonts = {"FONTCONFIG_FILE": self._stage_fonts(fonts["FONTCONFIG_FILE"], runtime)}
+            fonts = {"FONTCONFIG_FILE": stage_fonts(fonts["FONTCONFIG_FILE"], runtime)}
         for folder in (stage, runtime):
             os.chown(folder, user.pw_uid, user.pw_gid)
         self.runtime = runtime
@@ -152,18 +152,6 @@ class KWinSession:
     def program(self, path):
         """Where the session's user runs the program at path from."""
         return self._staged.get(path, path)
-
-    @staticmethod
-    def _stage_fonts(config, runtime):
-        """The fontconfig configuration, its cache in the user's runtime folder."""
-        with open(config) as f:
-            text = f.read()
-        cache = os.path.join(runtime, "fontconfig-cache")
-        text = re.sub(r"<cachedir>[^<]*</cachedir>", f"<cachedir>{cache}</cachedir>", text)
-        staged = os.path.join(runtime, "fonts.conf")
-        with open(staged, "w") as f:
-            f.write(text)
-        return staged
 
     def run(self, argv, check=True):
         result = subprocess.run(self.as_user + argv, env=self.env, capture_output=True,

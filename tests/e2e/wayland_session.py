@@ -55,6 +55,19 @@ def _run_as_user():
     raise Unavailable("running as root and no ordinary user to run sway as")
 
 
+def stage_fonts(config, runtime):
+    """The fontconfig configuration, its cache in the session user's runtime
+    folder, staged there for a compositor's session; the staged file's path."""
+    with open(config) as f:
+        text = f.read()
+    cache = os.path.join(runtime, "fontconfig-cache")
+    text = re.sub(r"<cachedir>[^<]*</cachedir>", f"<cachedir>{cache}</cachedir>", text)
+    staged = os.path.join(runtime, "fonts.conf")
+    with open(staged, "w") as f:
+        f.write(text)
+    return staged
+
+
 class SwaySession:
     """One headless sway with its own runtime folder under work_dir."""
 
@@ -89,7 +102,7 @@ class SwaySession:
             runtime = os.path.join(stage, "runtime")
             os.makedirs(runtime, mode=0o700)
             if "FONTCONFIG_FILE" in fonts:
-                fonts = {"FONTCONFIG_FILE": self._stage_fonts(fonts["FONTCONFIG_FILE"], runtime)}
+                fonts = {"FONTCONFIG_FILE": stage_fonts(fonts["FONTCONFIG_FILE"], runtime)}
         os.chown(runtime, user.pw_uid, user.pw_gid)
         processes.add_cleanup(lambda: shutil.rmtree(runtime, ignore_errors=True))
         config = os.path.join(runtime, "config")
@@ -176,18 +189,6 @@ class SwaySession:
     def program(self, path):
         """Where the session's user runs the program at path from."""
         return self._staged.get(path, path)
-
-    @staticmethod
-    def _stage_fonts(config, runtime):
-        """The fontconfig configuration, its cache in the user's runtime folder."""
-        with open(config) as f:
-            text = f.read()
-        cache = os.path.join(runtime, "fontconfig-cache")
-        text = re.sub(r"<cachedir>[^<]*</cachedir>", f"<cachedir>{cache}</cachedir>", text)
-        staged = os.path.join(runtime, "fonts.conf")
-        with open(staged, "w") as f:
-            f.write(text)
-        return staged
 
     # The compositor's view of the windows ------------------------------------
 
