@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import images  # noqa: E402
 import layout  # noqa: E402
 
 GREEN = layout.BACKGROUND_COLOR
@@ -57,6 +58,15 @@ class BoardReader:
         # A picture drawn at a scale and averaged back to client pixels holds
         # the same things only nearly: squares are then told by likeness.
         self.tolerant = False
+
+    @classmethod
+    def from_files(cls, human_bmp, computer_bmp):
+        """A reader of the two disc pictures' files (the 1x .bmp files in res/)."""
+        pictures = []
+        for path in (human_bmp, computer_bmp):
+            with open(path, "rb") as f:
+                pictures.append(images.bmp_pixels(f.read()))
+        return cls(*pictures)
 
     def square(self, image, row, column):
         if self.tolerant:

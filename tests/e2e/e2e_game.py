@@ -45,7 +45,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import board_reader  # noqa: E402
 import expected  # noqa: E402
-import images  # noqa: E402
 import layout  # noqa: E402
 import scenario  # noqa: E402
 from game_driver import (CLIENT_SIZE, COMMON_CLIENT, STEP_TIMEOUT, Game,  # noqa: E402
@@ -65,11 +64,7 @@ class Run:
     def __init__(self, args):
         self.args = args
         self.processes = Processes()
-        with open(args.human_bmp, "rb") as f:
-            human = images.bmp_pixels(f.read())
-        with open(args.computer_bmp, "rb") as f:
-            computer = images.bmp_pixels(f.read())
-        self.reader = board_reader.BoardReader(human, computer)
+        self.reader = board_reader.BoardReader.from_files(args.human_bmp, args.computer_bmp)
         self.opening = expected.opening(args.expected)
         self.shots = os.path.join(args.work_dir, "shots")
         self.pass_box_sizes = []

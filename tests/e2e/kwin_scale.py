@@ -35,7 +35,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_reader  # noqa: E402
 import e2e_game  # noqa: E402
 import expected  # noqa: E402
-import images  # noqa: E402
 import kwin_session  # noqa: E402
 import layout  # noqa: E402
 import scenario  # noqa: E402
@@ -196,11 +195,7 @@ class Run:
     def __init__(self, args):
         self.args = args
         self.processes = Processes()
-        with open(args.human_bmp, "rb") as f:
-            human = images.bmp_pixels(f.read())
-        with open(args.computer_bmp, "rb") as f:
-            computer = images.bmp_pixels(f.read())
-        self.reader = board_reader.BoardReader(human, computer)
+        self.reader = board_reader.BoardReader.from_files(args.human_bmp, args.computer_bmp)
         self.reader.tolerant = True
         self.opening = expected.opening(args.expected)
         self.shots = os.path.join(args.work_dir, "shots")

@@ -82,11 +82,7 @@ def log(message):
 class Run:
     def __init__(self, args):
         self.args = args
-        with open(args.human_bmp, "rb") as f:
-            human = images.bmp_pixels(f.read())
-        with open(args.computer_bmp, "rb") as f:
-            computer = images.bmp_pixels(f.read())
-        self.reader = board_reader.BoardReader(human, computer)
+        self.reader = board_reader.BoardReader.from_files(args.human_bmp, args.computer_bmp)
         self.opening = expected.opening(args.expected)
         if args.browser == "firefox":
             import firefox_bidi
