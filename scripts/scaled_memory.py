@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 
 import layout  # noqa: E402
-from x_session import E2eFailure, Processes, XSession, run_main, wait_for  # noqa: E402
+from x_session import E2eFailure, Processes, XSession, run_main, status_kib, wait_for  # noqa: E402
 
 # Room for the game's window at 3x, so that no scale is brought down to fit.
 SCREEN = (2560, 1600)
@@ -34,11 +34,6 @@ SCREEN = (2560, 1600)
 # makes a move, the computer replies, and the later clicks make another move
 # where the reply left one there, else fall on squares the game ignores.
 OPENING_MOVES = [(4, 2), (5, 3), (2, 4), (3, 5)]
-
-
-def peak_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return int(next(line.split()[1] for line in status if line.startswith("VmHWM:")))
 
 
 def hold(process, seconds, what):
@@ -64,7 +59,7 @@ def game_round(processes, session, game_path, scale, seconds, env):
         session.click(x + int(centre * scale), y + int(middle * scale))
         hold(game, 1.0, "the game")  # the computer's reply
     hold(game, seconds, "the game")
-    peak = peak_kib(game.pid)
+    peak = status_kib(game.pid)
     processes.stop(game)
     return peak, (width, height)
 
@@ -73,7 +68,7 @@ def floor_round(processes, floor_path, size, seconds, env):
     floor = processes.start([floor_path, str(size[0]), str(size[1]), "present"], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     hold(floor, 1.0 + len(OPENING_MOVES) + seconds, "the SDL window")
-    peak = peak_kib(floor.pid)
+    peak = status_kib(floor.pid)
     processes.stop(floor)
     return peak
 

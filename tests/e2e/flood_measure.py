@@ -23,12 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import E2eFailure, Processes, XSession, run_main  # noqa: E402
-
-
-def memory_kib(pid, field):
-    with open(f"/proc/{pid}/status") as status:
-        return int(next(line.split()[1] for line in status if line.startswith(field + ":")))
+from x_session import E2eFailure, Processes, XSession, run_main, status_kib  # noqa: E402
 
 
 def private_environment(build, session):
@@ -54,7 +49,7 @@ def one_run(build, motions, key_presses):
             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if helper.stdout.readline().strip() != "board":
             raise E2eFailure(f"no board shown: {helper.stderr.read().strip()}")
-        before = memory_kib(game.pid, "VmHWM")
+        before = status_kib(game.pid)
         os.kill(game.pid, signal.SIGSTOP)
         if helper.stdout.readline().strip() != "sent":
             os.kill(game.pid, signal.SIGCONT)
@@ -72,8 +67,8 @@ def one_run(build, motions, key_presses):
             raise E2eFailure(f"the game ended (code {game.returncode})")
         figures = {
             "before_mib": before / 1024,
-            "peak_mib": memory_kib(game.pid, "VmHWM") / 1024,
-            "resident_mib": memory_kib(game.pid, "VmRSS") / 1024,
+            "peak_mib": status_kib(game.pid) / 1024,
+            "resident_mib": status_kib(game.pid, "VmRSS") / 1024,
             "reply_ms": (float(fields["reply_monotonic_s"]) - continued) * 1000,
             # The helper counts every event it sent, a key press with its release as two.
             "motions": int(fields["burst_events"]) - 2 * int(fields["key_presses"]),

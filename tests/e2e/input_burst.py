@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import E2eFailure, Processes, XSession, run_main, wait_for  # noqa: E402
+from x_session import E2eFailure, Processes, XSession, run_main, status_kib, wait_for  # noqa: E402
 import waiting  # noqa: E402
 
 LIMIT_MS = 5000  # at full speed
@@ -68,9 +68,7 @@ def main():
     fields = dict(item.split("=") for item in out.split())
     if game.poll() is not None:
         raise E2eFailure(f"the game ended (code {game.returncode}) during the burst")
-    with open(f"/proc/{game.pid}/status") as status:
-        peak = next(line.split()[1] for line in status if line.startswith("VmHWM:"))
-    print(f"the game's peak resident memory: {int(peak) / 1024:.1f} MiB")
+    print(f"the game's peak resident memory: {status_kib(game.pid) / 1024:.1f} MiB")
     limit = LIMIT_MS * waiting.slowness_setting() / share
     print(f"this process had as little as {share:.0%} of a processor: the reply's bound is "
           f"{limit:.0f} ms")

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kwin_session  # noqa: E402
 import wayland_session  # noqa: E402
 from game_driver import WINDOW_NAME  # noqa: E402
-from x_session import E2eFailure, Processes, wait_for  # noqa: E402
+from x_session import E2eFailure, Processes, process_status, wait_for  # noqa: E402
 
 KWIN_SCALES = (1, 1.25, 1.5, 2)
 
@@ -65,11 +65,7 @@ def measure(session, exe, rest):
         # sway: the tile the window fills, beyond the game's picture.
         inner = session.view(window)[0]["window_rect"]
         size = session._device(inner["width"], inner["height"])
-    fields = {}
-    with open(f"/proc/{game.pid}/status") as f:
-        for line in f:
-            name, _, value = line.partition(":")
-            fields[name] = value.strip()
+    fields = process_status(game.pid)
     buffers, anonymous = resident(game.pid)
     result = {"size": size, "peak_kib": int(fields["VmHWM"].split()[0]),
               "threads": int(fields["Threads"]), "buffers_kib": buffers,

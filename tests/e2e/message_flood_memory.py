@@ -19,12 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from Xlib import X, Xatom, display as xdisplay, protocol  # noqa: E402
 
-from x_session import E2eFailure, Processes, XSession, run_main  # noqa: E402
-
-
-def peak_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return int(next(line.split()[1] for line in status if line.startswith("VmHWM:")))
+from x_session import E2eFailure, Processes, XSession, run_main, status_kib  # noqa: E402
 
 
 def one_run(game_path, probe, count):
@@ -41,7 +36,7 @@ def one_run(game_path, probe, count):
         protocols = client.intern_atom("WM_PROTOCOLS")
         ping = client.intern_atom("_NET_WM_PING")
         flooded = client.intern_atom("FLOODED_PROPERTY")
-        before = peak_kib(game.pid)
+        before = status_kib(game.pid)
         os.kill(game.pid, signal.SIGSTOP)
         for number in range(count):
             target.send_event(protocol.event.ClientMessage(
@@ -58,7 +53,7 @@ def one_run(game_path, probe, count):
         if game.poll() is not None:
             raise E2eFailure(f"the game ended with code {game.returncode}")
         client.close()
-        return before, peak_kib(game.pid), took, reply
+        return before, status_kib(game.pid), took, reply
     finally:
         processes.stop_all()
 

@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import expected  # noqa: E402
 from e2e_game import Run  # noqa: E402
 from game_driver import Game  # noqa: E402
-from x_session import E2eFailure, XSession, wait_exit, wait_for  # noqa: E402
+from x_session import E2eFailure, XSession, status_kib, wait_exit, wait_for  # noqa: E402
 
 FLOOD_CLICKS = 100000
 PEAK_LIMIT_KIB = 60 * 1024
@@ -64,13 +64,6 @@ def open_pass_notice(run):
         before = step.last_board()
     raise E2eFailure("the searched click sequence has no pass notice")
 
-
-def peak_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise E2eFailure("no VmHWM in the game's /proc status")
 
 
 def plays_from_opening(run, game):
@@ -127,7 +120,7 @@ def close_box(run):
 def click_flood(run):
     game, box, step = open_pass_notice(run)
     x, y = game.origin[0] + 5, game.origin[1] + 5  # beside the board, clear of the box
-    before = peak_kib(game.process.pid)
+    before = status_kib(game.process.pid)
     result = subprocess.run([run.args.burst, "clicks", str(FLOOD_CLICKS), str(x), str(y)],
                             env=game.session.env, capture_output=True, text=True, timeout=300)
     if result.returncode != 0:
@@ -135,7 +128,7 @@ def click_flood(run):
     log(result.stdout.strip())
     # The box answers once the game has read the flood.
     game.dismiss_box(box)
-    peak = peak_kib(game.process.pid)
+    peak = status_kib(game.process.pid)
     log(f"peak resident memory {before / 1024:.1f} MiB before the clicks, "
         f"{peak / 1024:.1f} MiB after {FLOOD_CLICKS} clicks under the box")
     if peak > PEAK_LIMIT_KIB:

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import wayland_session  # noqa: E402
 from game_driver import WINDOW_NAME  # noqa: E402
-from x_session import E2eFailure, Processes, wait_for  # noqa: E402
+from x_session import E2eFailure, Processes, process_status, wait_for  # noqa: E402
 
 MOST_KIB = 20 * 1024
 GL_LIBRARIES = ("libLLVM", "swrast_dri", "libEGL", "libGLX", "libGL.so")
@@ -32,15 +32,6 @@ RUNS = [
     ("SDL, Wayland", {"SDL_VIDEODRIVER": "wayland"}),
     ("SDL, Xwayland", {"SDL_VIDEODRIVER": "x11"}),
 ]
-
-
-def status(pid):
-    fields = {}
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            name, _, value = line.partition(":")
-            fields[name] = value.strip()
-    return fields
 
 
 def cpu_ns(pid):
@@ -78,7 +69,7 @@ def measure(session, exe, extra, rest):
     before = cpu_ns(game.pid)
     time.sleep(rest)
     used_ms = (cpu_ns(game.pid) - before) / 1e6
-    fields = status(game.pid)
+    fields = process_status(game.pid)
     result = {
         "shell": shell,
         "peak_kib": int(fields["VmHWM"].split()[0]),

@@ -28,6 +28,24 @@ class E2eFailure(Exception):
     """A check of the end-to-end run failed; the message says which."""
 
 
+def process_status(pid):
+    """The fields of /proc/<pid>/status by name, each as its text ("13512 kB")."""
+    fields = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            name, _, value = line.partition(":")
+            fields[name] = value.strip()
+    return fields
+
+
+def status_kib(pid, field="VmHWM"):
+    """A memory figure of the process's status in KiB; its peak by default."""
+    value = process_status(pid).get(field)
+    if value is None:
+        raise E2eFailure(f"no {field} in the status of process {pid}")
+    return int(value.split()[0])
+
+
 def run_main(main):
     """Runs a script's main: a failure is said on one line, with exit status 1."""
     try:
